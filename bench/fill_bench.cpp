@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace queries;
+
 struct Case {
   std::vector<std::string> numberKeys;
   std::vector<std::uint32_t> numbers;

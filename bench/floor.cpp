@@ -1,56 +1,47 @@
-// The I/O floor for queries: reads "queries.in" whole, splits it into
-// words, parses every count and number and writes one line per pattern to
-// "queries.out", but counts nothing. No version of queries can be faster.
+// The I/O floor for queries: reads "queries.in" with the reader queries
+// uses, takes every count and word, parses every number and writes one line
+// per pattern to "queries.out" with the writer queries uses, but counts
+// nothing. The ratio of queries to it measures the counting alone.
 // Cost: one pass over the input. Run by bench/run_bench.cpp.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <string>
-#include <string_view>
 
-namespace {
-
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
+#include "input.h"
+#include "output.h"
 
 int main() {
-  std::string text;
-  if (std::FILE* in = std::fopen("queries.in", "r")) {
-    char chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
-    std::fclose(in);
-  }
-  std::size_t at = 0;
-  const auto next = [&]() {
-    while (at < text.size() && isSpace(text[at])) ++at;
-    const std::size_t begin = at;
-    while (at < text.size() && !isSpace(text[at])) ++at;
-    return std::string_view(text).substr(begin, at - begin);
-  };
-  const auto parse = [](std::string_view w) {
-    std::int64_t x = 0;
-    std::from_chars(w.data(), w.data() + w.size(), x);
-    return x;
-  };
-  std::string out;
+  const int in = ::open("queries.in", O_RDONLY);
+  const int out = ::open("queries.out", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) return 2;
+  queries::Input input(
+      [in](char* buffer, std::size_t size) -> std::ptrdiff_t { return in < 0 ? 0 : ::read(in, buffer, size); });
+  queries::Output output([out](std::string_view bytes) {
+    return ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  });
   std::uint64_t sum = 0;  // keeps the parsing from being optimised away
+  char word[10];
   for (;;) {
-    const std::string_view nWord = next(), mWord = next();
-    if (nWord.empty() || mWord.empty()) break;
-    const std::int64_t n = parse(nWord), m = parse(mWord);
-    for (std::int64_t i = 0; i < n; ++i) sum += static_cast<std::uint64_t>(parse(next()));
-    for (std::int64_t j = 0; j < m; ++j) {
-      const std::string_view p = next();
+    const queries::Integer n = input.readInt();
+    if (n.result != queries::Integer::read) break;
+    const queries::Integer m = input.readInt();
+    if (m.result != queries::Integer::read) break;
+    for (std::int32_t i = 0; i < n.value; ++i) {
+      const std::size_t size = input.readWord(word, sizeof word);
+      std::uint32_t x = 0;
+      std::from_chars(word, word + size, x);
+      sum += x;
+    }
+    for (std::int32_t j = 0; j < m.value; ++j) {
+      const std::size_t size = input.readWord(word, sizeof word);
       char line[24];
-      const auto end = std::to_chars(line, line + sizeof line, sum + p.size()).ptr;
-      out.append(line, end);
-      out += '\n';
+      char* end = std::to_chars(line, line + sizeof line - 1, sum + size).ptr;
+      *end++ = '\n';
+      output.put(std::string_view(line, static_cast<std::size_t>(end - line)));
     }
   }
-  std::FILE* file = std::fopen("queries.out", "w");
-  if (file == nullptr) return 2;
-  std::fwrite(out.data(), 1, out.size(), file);
-  return std::fclose(file) == 0 ? 0 : 2;
+  output.flush();
+  return output.failed() || ::close(out) != 0 ? 2 : 0;
 }

@@ -6,6 +6,7 @@
 #include "check.h"
 #include "korvane.h"
 #include "korvane_oracle.h"
+#include "run_text.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ long smallCount(std::string_view w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string output;
-  const Outcome outcome = runKorvane(input, output);
+  const korvane::Outcome outcome = runText(korvane::runKorvane, input, output);
   requireOutcome(outcome.status, outcome.message);
   if (outcome.status != 0) {
     require(output.empty(), "a rejected input gives no report");

@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "fill.h"
 #include "queries_oracle.h"
+#include "run_text.h"
 
 namespace {
 
@@ -48,13 +49,13 @@ bool expectedOutput(std::string_view input, std::string& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const FillThresholds settings[] = {{}, {1u << 30, 128}, {0, 1u << 30}, {0, 0}, {4, 2}};
-  fillThresholds = settings[data[0] % std::size(settings)];
+  static const queries::FillThresholds settings[] = {{}, {1u << 30, 128}, {0, 1u << 30}, {0, 0}, {4, 2}};
+  queries::fillThresholds = settings[data[0] % std::size(settings)];
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string want;
   if (!expectedOutput(input, want)) return 0;
   std::string got;
-  const Outcome outcome = runQueries(input, got);
+  const queries::Outcome outcome = runText(queries::runQueries, input, got);
   require(outcome.status == 0, "input in the format is answered");
   require(got == want, "the answers are those of the brute force");
   return 0;

@@ -5,12 +5,13 @@
 
 #include "check.h"
 #include "driver.h"
+#include "run_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string head;  // the first part of the output, checked below
   std::uint64_t written = 0;
-  const Outcome outcome = runQueries(input, [&](std::string_view piece) {
+  const queries::Outcome outcome = queries::runQueries(textSource(input), [&](std::string_view piece) {
     if (head.size() < (1 << 16)) head.append(piece.substr(0, (1 << 16) - head.size()));
     written += piece.size();
     return true;

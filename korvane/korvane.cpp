@@ -2,78 +2,48 @@
 // A row scan gives every robot its nearest obstacle on each side, the
 // commands reduce to the smallest and largest displacement, and a robot
 // survives when that range keeps it strictly between its two obstacles.
-// Cost: O(length of the row word + length of the command word), whatever n
-// and m claim: cells past the row word are empty and commands past the
-// command word step right, so neither needs storing. Memory: three integers
-// a robot.
-// Tested by tests/korvane_test.cpp against a step-by-step simulation, and
-// end to end.
+// Both words are scanned as they stream by, never stored: cells past the row
+// word are empty and commands past the command word step right.
+// Cost: O(length of the row word + the commands read), whatever n and m
+// claim. Memory: four integers a robot, and the input and output blocks.
+// Tested by tests/korvane_test.cpp against a step-by-step simulation and
+// the C library's own reading of the fields, and end to end.
 #include "korvane.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
-#include <optional>
+#include <cstring>
 #include <vector>
+
+namespace korvane {
 
 namespace {
 
+// 64 bits, so that a position plus a shift never wraps, even at the top of
+// the 32-bit range.
 std::int64_t n = 0;  // cells in the row; index n is the boundary cell
 std::int64_t m = 0;  // commands
 std::vector<std::int64_t> robotsPositions, leftObstacle, rightObstacle;
 std::vector<std::int64_t> ans;
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view nextWord(std::string_view text, std::size_t& at) {
-  while (at < text.size() && isSpace(text[at])) ++at;
-  const std::size_t begin = at;
-  while (at < text.size() && !isSpace(text[at])) ++at;
-  return text.substr(begin, at - begin);
-}
-
-std::string quoted(std::string_view word) {
-  constexpr std::size_t shown = 24;
-  std::string q = "'";
-  for (char c : word.substr(0, shown)) q += c >= ' ' && c <= '~' ? c : '?';  // one printable line
-  q += word.size() > shown ? "...'" : "'";
-  return q;
-}
-
-// A whole word holding a decimal integer of the signed 32-bit range.
-std::optional<std::int64_t> parseInt(std::string_view w) {
-  std::size_t i = !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
-  if (i == w.size()) return std::nullopt;
-  std::int64_t magnitude = 0;
-  for (; i < w.size(); ++i) {
-    if (w[i] < '0' || w[i] > '9') return std::nullopt;
-    magnitude = std::min<std::int64_t>(magnitude * 10 + (w[i] - '0'), INT64_C(1) << 32);
-  }
-  const std::int64_t value = w[0] == '-' ? -magnitude : magnitude;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return value;
-}
-
-// A count that is absent reads as 0, like every field after it.
-std::optional<std::string> readCount(std::string_view word, const char* name, std::int64_t& value) {
-  value = 0;
-  if (word.empty()) return std::nullopt;
-  const std::optional<std::int64_t> parsed = parseInt(word);
-  if (!parsed) return std::string("the ") + name + " " + quoted(word) + " is not an integer of 32 bits";
-  value = *parsed;
-  return std::nullopt;
-}
-
-void scanRow(std::string_view row) {
+// The row word, cell by cell as it comes in; the cells past n are read
+// over, since the command word follows them.
+void scanRow(Input& in) {
   robotsPositions.clear();
   leftObstacle.clear();
   rightObstacle.clear();
+  in.skipSpace();
   std::int64_t lastObstacle = -1;
-  const std::int64_t cells = std::min<std::int64_t>(n, static_cast<std::int64_t>(row.size()));
-  for (std::int64_t i = 0; i < cells; ++i) {
-    if (row[i] == 'D') {
+  for (std::int64_t i = 0; in.continues(); ++i) {
+    const int c = in.peek();
+    in.skip();
+    if (i >= n) continue;
+    if (c == 'D') {
       robotsPositions.push_back(i);
       leftObstacle.push_back(lastObstacle);
-    } else if (row[i] == '#') {
+    } else if (c == '#') {
       rightObstacle.resize(leftObstacle.size(), i);
       lastObstacle = i;
     }
@@ -81,29 +51,64 @@ void scanRow(std::string_view row) {
   rightObstacle.resize(leftObstacle.size(), n);  // the boundary cell
 }
 
-}  // namespace
-
-Outcome runKorvane(std::string_view input, std::string& output) {
-  std::size_t at = 0;
-  const std::string_view nWord = nextWord(input, at);
-  const std::string_view mWord = nextWord(input, at);
-  const std::string_view row = nextWord(input, at);
-  const std::string_view commands = nextWord(input, at);
-  output.clear();
-  if (auto bad = readCount(nWord, "row length", n)) return {1, *bad};
-  if (n < 0) return {1, "the row length " + quoted(nWord) + " is negative"};
-  if (auto bad = readCount(mWord, "command count", m)) return {1, *bad};
-
-  scanRow(row);
-
-  std::int64_t shift = 0, minShift = 0, maxShift = 0;
-  const std::int64_t given = std::clamp<std::int64_t>(m, 0, static_cast<std::int64_t>(commands.size()));
-  for (std::int64_t j = 0; j < given; ++j) {
-    shift += commands[j] == 'L' ? -1 : 1;
+// The smallest and largest displacement of the first m commands. Nothing
+// after them is read.
+void sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift) {
+  minShift = maxShift = 0;
+  if (m <= 0) return;
+  in.skipSpace();
+  std::int64_t shift = 0, j = 0;
+  for (; j < m && in.continues(); ++j) {
+    shift += in.peek() == 'L' ? -1 : 1;
+    in.skip();
     minShift = std::min(minShift, shift);
     maxShift = std::max(maxShift, shift);
   }
-  if (m > given) maxShift = std::max(maxShift, shift + (m - given));  // the rest step right
+  if (m > j) maxShift = std::max(maxShift, shift + (m - j));  // the rest step right
+}
+
+void putNumber(Output& out, std::int64_t x, char end) {
+  std::array<char, 24> text;
+  char* last = std::to_chars(text.data(), text.data() + text.size() - 1, x).ptr;
+  *last++ = end;
+  out.put(std::string_view(text.data(), static_cast<std::size_t>(last - text.data())));
+}
+
+// Reads a count into `into`. A count that cannot be read keeps its start
+// value 0 and ends the reading (false); one outside 32 bits is outside the
+// format (`outcome` says so).
+bool readCount(Input& in, const char* name, std::int64_t& into, Outcome& outcome) {
+  const Integer count = in.readInt();
+  if (count.result == Integer::outOfRange) {
+    outcome = {1, false,
+               std::string("the ") + name + " " + quoted(count.text, count.more) + " is outside the 32-bit range"};
+  }
+  if (count.result != Integer::read) return false;
+  into = count.value;
+  return true;
+}
+
+}  // namespace
+
+Outcome runKorvane(const Source& source, const Sink& sink) {
+  Input in(source);
+  Outcome outcome;
+  n = m = 0;
+  robotsPositions.clear();
+  leftObstacle.clear();
+  rightObstacle.clear();
+  std::int64_t minShift = 0, maxShift = 0;
+  if (readCount(in, "row length", n, outcome)) {
+    if (n < 0) return {1, false, "the row length " + quoted(std::to_string(n)) + " is negative"};
+    if (readCount(in, "command count", m, outcome)) {
+      scanRow(in);
+      sweepCommands(in, minShift, maxShift);
+    }
+  }
+  if (outcome.status != 0) return outcome;
+  // A file that gives nothing at all reads as empty; one that fails midway
+  // would give a report on part of the row.
+  if (in.error() != 0 && in.bytesRead() > 0) return {2, false, std::string("read error: ") + std::strerror(in.error())};
 
   ans.clear();
   for (std::size_t k = 0; k < robotsPositions.size(); ++k) {
@@ -111,10 +116,12 @@ Outcome runKorvane(std::string_view input, std::string& output) {
     if (leftObstacle[k] < p + minShift && p + maxShift < rightObstacle[k]) ans.push_back(p + 1);
   }
 
-  output = std::to_string(ans.size()) + "\n";
-  for (std::size_t k = 0; k < ans.size(); ++k) {
-    output += std::to_string(ans[k]);
-    output += k + 1 < ans.size() ? ' ' : '\n';
-  }
+  Output out(sink);
+  putNumber(out, static_cast<std::int64_t>(ans.size()), '\n');
+  for (std::size_t k = 0; k < ans.size(); ++k) putNumber(out, ans[k], k + 1 < ans.size() ? ' ' : '\n');
+  out.flush();
+  if (out.failed()) return {2, true, std::strerror(out.error())};
   return {};
 }
+
+}  // namespace korvane

@@ -1,14 +1,23 @@
-// One run of the robot-row program over a whole input buffer.
+// One run of the robot-row program: the four fields from a source of input
+// bytes, the report to a sink.
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "input.h"
+#include "output.h"
+
+namespace korvane {
+
+// How a run ended.
 struct Outcome {
-  int status = 0;       // 0 done, 1 input outside the format
-  std::string message;  // for status 1: what is wrong and where
+  int status = 0;            // 0 done, 1 input outside the format, 2 a file could not be read or written
+  bool aboutOutput = false;  // status 2: the output, not the input, failed
+  std::string message;       // status 1 or 2: what is wrong, and where
 };
 
-// Reads n, m, the row and the commands from `input` and puts the report
-// (the survivor count, then their cell numbers if any) in `output`.
-Outcome runKorvane(std::string_view input, std::string& output);
+// Reads n, m, the row and the commands as "%d%d%s%s" reads them and writes
+// the report: the survivor count, then their cell numbers if any.
+Outcome runKorvane(const Source& source, const Sink& sink);
+
+}  // namespace korvane

@@ -1,7 +1,12 @@
 // korvane: binds "korvane.in" and "korvane.out", runs, and reports.
-// A missing or unreadable input file reads as empty (the report is 0).
-// Exit status 1: input outside the format; 2: the input failed midway or the
-// output could not be written. Tested end to end by tests/korvane_e2e_test.cpp.
+// A missing input file reads as empty. The output is truncated only once it
+// is known not to be the input file. Exit status 1: input outside the
+// format; 2: a file that cannot be read or written.
+// Tested end to end by tests/korvane_e2e_test.cpp.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,49 +16,56 @@
 
 namespace {
 
-int fail(int status, const char* file, const std::string& what) {
-  std::fprintf(stderr, "korvane: %s: %s\n", file, what.c_str());
+constexpr const char* program = "korvane";
+constexpr const char* inName = "korvane.in";
+constexpr const char* outName = "korvane.out";
+constexpr bool inputRequired = false;  // a missing input reads as empty
+
+int report(int status, const char* file, const std::string& what) {
+  std::fprintf(stderr, "%s: %s: %s\n", program, file, what.c_str());
   return status;
 }
 
-// Reads until `fields` words are complete (each ended by white space) or
-// the file ends: nothing after them is ever needed. False on a read error.
-bool readFields(std::FILE* in, int fields, std::string& text) {
-  char chunk[1 << 16];
-  bool inWord = false;
-  int complete = 0;
-  std::size_t got = 0;
-  while (complete < fields && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-    for (std::size_t i = 0; i < got && complete < fields; ++i) {
-      const bool space = chunk[i] == ' ' || (chunk[i] >= '\t' && chunk[i] <= '\r');
-      complete += inWord && space;
-      inWord = !space;
+// Reads the open file `fd` (none: -1) in blocks.
+korvane::Source fileSource(int fd) {
+  return [fd](char* buffer, std::size_t size) -> std::ptrdiff_t { return fd < 0 ? 0 : ::read(fd, buffer, size); };
+}
+
+// Writes all of each piece to `fd`, however many calls it takes.
+korvane::Sink fileSink(int fd) {
+  return [fd](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    text.append(chunk, got);
-  }
-  return !std::ferror(in);
+    return true;
+  };
 }
 
 }  // namespace
 
 int main() {
-  std::FILE* in = std::fopen("korvane.in", "r");
-  std::FILE* out = std::fopen("korvane.out", "w");
-  if (out == nullptr) return fail(2, "korvane.out", std::strerror(errno));
-  std::string input;
-  if (in != nullptr) {
-    // An unreadable file reads as empty; one that fails midway is an error.
-    const bool broken = !readFields(in, 4, input) && !input.empty();
-    std::fclose(in);
-    if (broken) {
-      std::fclose(out);
-      return fail(2, "korvane.in", "read error");
-    }
+  const int in = ::open(inName, O_RDONLY | O_CLOEXEC);
+  const int inError = errno;
+  struct stat inInfo {};
+  const bool haveInput = in >= 0 && ::fstat(in, &inInfo) == 0;
+
+  // Opened as mode "w" opens, but truncated only when it is not the input.
+  const int out = ::open(outName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (out < 0) return report(2, outName, std::strerror(errno));
+  struct stat outInfo {};
+  if (::fstat(out, &outInfo) != 0) return report(2, outName, std::strerror(errno));
+  if (haveInput && outInfo.st_dev == inInfo.st_dev && outInfo.st_ino == inInfo.st_ino) {
+    return report(2, outName, std::string("is the input file ") + inName + "; both are left untouched");
   }
-  std::string output;
-  const Outcome outcome = runKorvane(input, output);
-  const bool written = std::fwrite(output.data(), 1, output.size(), out) == output.size();
-  if (std::fclose(out) != 0 || !written) return fail(2, "korvane.out", std::strerror(errno));
-  if (outcome.status != 0) return fail(outcome.status, "korvane.in", outcome.message);
+  if (S_ISREG(outInfo.st_mode) && ::ftruncate(out, 0) != 0) return report(2, outName, std::strerror(errno));
+  if (in < 0 && inputRequired) return report(2, inName, std::strerror(inError));
+
+  korvane::Outcome outcome = korvane::runKorvane(fileSource(in), fileSink(out));
+  if (in >= 0) ::close(in);
+  if (::close(out) != 0 && outcome.status != 2) outcome = {2, true, std::strerror(errno)};
+  if (outcome.status != 0) return report(outcome.status, outcome.aboutOutput ? outName : inName, outcome.message);
   return 0;
 }

@@ -1,30 +1,30 @@
-// One run of the pattern-count program over a whole input buffer.
+// One run of the pattern-count program: test case after test case from a
+// source of input bytes, answer lines to a sink.
 #pragma once
 
-#include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 
-// Takes a piece of the output; false when it could not be written.
-using Writer = std::function<bool(std::string_view)>;
+#include "input.h"
+#include "output.h"
+#include "trie.h"
 
+namespace queries {
+
+// How a run ended.
 struct Outcome {
-  int status = 0;       // 0 done, 1 input outside the format, 2 output not written
-  std::string message;  // for status 1: what is wrong and where
+  int status = 0;            // 0 done, 1 input outside the format, 2 a file could not be read or written
+  bool aboutOutput = false;  // status 2: the output, not the input, failed
+  std::string message;       // status 1 or 2: what is wrong, and where
 };
-
-using Key = std::array<char, 9>;
 
 // The word right-aligned behind '0's (words of up to nine characters).
 Key padKey(std::string_view word);
 // Turns every '?' of a key into ':', the wildcard's slot character.
 void markWildcards(Key& key);
 
-// Answers every test case of `input`, handing the lines to `write` in pieces.
-// On input outside the format it stops there, after handing over the lines
-// of every earlier test case.
-Outcome runQueries(std::string_view input, const Writer& write);
+// Answers every test case of the input. It stops at the first count or word
+// outside the format, after every earlier test case's answers.
+Outcome runQueries(const Source& source, const Sink& sink);
 
-// The same, collecting the output in a string (for tests).
-Outcome runQueries(std::string_view input, std::string& output);
+}  // namespace queries

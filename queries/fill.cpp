@@ -28,6 +28,8 @@
 #include "sweep.h"
 #include "trie.h"
 
+namespace queries {
+
 namespace {
 
 struct Entry {
@@ -277,3 +279,5 @@ void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros)
   if (sorted.size() <= fillThresholds.sweepBelow && sweepEach(runsAt[0], 0, 0)) return;
   fillNode(0, 0);
 }
+
+}  // namespace queries

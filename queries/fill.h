@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace queries {
+
 // When the fill changes method; tests set them to take every path.
 struct FillThresholds {
   std::size_t sweepBelow = 16;  // lists of at most this many entries go through `rec`
@@ -17,3 +19,5 @@ extern FillThresholds fillThresholds;
 // `numbers` (they are sorted and merged in place). The total count must fit
 // in 32 bits.
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
+
+}  // namespace queries

@@ -1,9 +1,11 @@
 // queries: binds "queries.in" and "queries.out", runs, and reports.
-// A missing or unreadable input file reads as empty: no test case, empty
-// output, status 0. Exit status 1: input outside the format; 2: the input
-// failed while being read or the output could not be written.
+// A missing input file reads as empty. The output is truncated only once it
+// is known not to be the input file. Exit status 1: input outside the
+// format; 2: a file that cannot be read or written.
 // Tested end to end by tests/queries_e2e_test.cpp.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,48 +16,56 @@
 
 namespace {
 
+constexpr const char* program = "queries";
 constexpr const char* inName = "queries.in";
 constexpr const char* outName = "queries.out";
+constexpr bool inputRequired = false;  // a missing input reads as empty
 
-int fail(int status, const char* file, const std::string& what) {
-  std::fprintf(stderr, "queries: %s: %s\n", file, what.c_str());
+int report(int status, const char* file, const std::string& what) {
+  std::fprintf(stderr, "%s: %s: %s\n", program, file, what.c_str());
   return status;
 }
 
-// Reads the whole file; false when reading stopped on an error midway.
-bool readAll(std::FILE* in, std::string& text) {
-  struct stat info;
-  if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode)) {
-    text.reserve(static_cast<std::size_t>(info.st_size));  // one allocation, no copies
-  }
-  char chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
-  return !std::ferror(in) || text.empty();
+// Reads the open file `fd` (none: -1) in blocks.
+queries::Source fileSource(int fd) {
+  return [fd](char* buffer, std::size_t size) -> std::ptrdiff_t { return fd < 0 ? 0 : ::read(fd, buffer, size); };
+}
+
+// Writes all of each piece to `fd`, however many calls it takes.
+queries::Sink fileSink(int fd) {
+  return [fd](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  };
 }
 
 }  // namespace
 
 int main() {
-  std::string input;
-  std::FILE* in = std::fopen(inName, "r");
-  std::FILE* out = std::fopen(outName, "w");
-  if (out == nullptr) return fail(2, outName, std::strerror(errno));
-  if (in != nullptr) {
-    const bool whole = readAll(in, input);
-    const int readError = errno;
-    std::fclose(in);
-    if (!whole) {
-      std::fclose(out);
-      return fail(2, inName, std::string("read error: ") + std::strerror(readError));
-    }
+  const int in = ::open(inName, O_RDONLY | O_CLOEXEC);
+  const int inError = errno;
+  struct stat inInfo {};
+  const bool haveInput = in >= 0 && ::fstat(in, &inInfo) == 0;
+
+  // Opened as mode "w" opens, but truncated only when it is not the input.
+  const int out = ::open(outName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (out < 0) return report(2, outName, std::strerror(errno));
+  struct stat outInfo {};
+  if (::fstat(out, &outInfo) != 0) return report(2, outName, std::strerror(errno));
+  if (haveInput && outInfo.st_dev == inInfo.st_dev && outInfo.st_ino == inInfo.st_ino) {
+    return report(2, outName, std::string("is the input file ") + inName + "; both are left untouched");
   }
-  const Outcome outcome = runQueries(
-      input, [out](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), out) == piece.size(); });
-  const int writeError = errno;
-  if (std::fclose(out) != 0 || outcome.status == 2) {
-    return fail(2, outName, std::strerror(outcome.status == 2 ? writeError : errno));
-  }
-  if (outcome.status == 1) return fail(1, inName, outcome.message);
+  if (S_ISREG(outInfo.st_mode) && ::ftruncate(out, 0) != 0) return report(2, outName, std::strerror(errno));
+  if (in < 0 && inputRequired) return report(2, inName, std::strerror(inError));
+
+  queries::Outcome outcome = queries::runQueries(fileSource(in), fileSink(out));
+  if (in >= 0) ::close(in);
+  if (::close(out) != 0 && outcome.status != 2) outcome = {2, true, std::strerror(errno)};
+  if (outcome.status != 0) return report(outcome.status, outcome.aboutOutput ? outName : inName, outcome.message);
   return 0;
 }

@@ -6,6 +6,8 @@
 // force in tests/queries_driver_test.cpp.
 #include "sweep.h"
 
+namespace queries {
+
 void rec(std::string_view key, NodeId v, int pos, std::int32_t weight) {
   while (v != absent) {
     if (pos == keyWidth) {
@@ -36,3 +38,5 @@ std::int64_t evaluatePattern(std::string_view key, const Path& path) {
   }
   return sum;
 }
+
+}  // namespace queries

@@ -4,6 +4,8 @@
 // Tested by tests/queries_trie_test.cpp and through every driver test.
 #include "trie.h"
 
+namespace queries {
+
 std::vector<Row> nxt;
 std::vector<std::int64_t> cnt;
 NodeId sz = 0;
@@ -58,3 +60,5 @@ Path walkPath(std::string_view key) {
   }
   return path;
 }
+
+}  // namespace queries

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace queries {
+
 using NodeId = std::int32_t;
 
 inline constexpr int keyWidth = 9;
@@ -15,6 +17,8 @@ inline constexpr NodeId absent = -1;
 
 using Row = std::array<NodeId, slotCount>;
 using Path = std::array<NodeId, keyWidth>;
+// A number or pattern key: nine characters, digits and ':' (a wildcard).
+using Key = std::array<char, keyWidth>;
 
 // Node v < sz has children nxt[v] and counter cnt[v]; entries from sz on are
 // spare rows of earlier test cases.
@@ -32,3 +36,5 @@ void add(std::string_view key);
 Path walkPath(std::string_view key);
 
 inline int slotOf(char c) { return c - '0'; }
+
+}  // namespace queries

@@ -38,6 +38,16 @@ inline std::vector<Prepare> unwritableOutputs(const std::string& outName) {
           [outName](const std::filesystem::path& dir) { std::filesystem::create_symlink("/dev/full", dir / outName); }};
 }
 
+// Every run is limited, so that a fault fails the test cheaply: a writer
+// that runs away stops at the file-size limit (512 MiB), and one that holds
+// what it should not at the address-space limit (1 GiB; not under the
+// sanitizers, whose shadow memory needs far more).
+#ifdef E2E_SANITIZED
+inline constexpr const char* runLimits = "ulimit -f 1048576; ";
+#else
+inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -v 1048576; ";
+#endif
+
 // Runs `binary` in a new folder that holds `input` as `inName` (none when
 // nullopt), after `prepare` has had its way with the folder.
 inline ProgramRun runIn(const std::string& binary, const std::string& inName, const std::string& outName,
@@ -46,8 +56,8 @@ inline ProgramRun runIn(const std::string& binary, const std::string& inName, co
   const std::filesystem::path dir = mkdtemp(pattern.data());
   if (input) writeFile(dir / inName, *input);
   if (prepare) prepare(dir);
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + binary + "' </dev/null >/dev/null 2>'" + (dir / "stderr.txt").string() + "'";
+  const std::string command = std::string(runLimits) + "cd '" + dir.string() + "' && '" + binary +
+                              "' </dev/null >/dev/null 2>'" + (dir / "stderr.txt").string() + "'";
   ProgramRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

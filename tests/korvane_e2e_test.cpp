@@ -67,6 +67,10 @@ TEST(KorvaneBinary, WriteFailures) {
     EXPECT_EQ(run.status, 2);
     expectOneLine(run, "korvane: korvane.out: ");
   }
+  // 100 000 survivors: the failure shows at a block, not at the close.
+  const ProgramRun run = korvane("100000 0 " + std::string(100000, 'D'), unwritableOutputs("korvane.out")[1]);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "korvane: korvane.out: No space left on device\n");
 }
 
 }  // namespace

@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "korvane_oracle.h"
+#include "run_text.h"
 
 namespace {
 
-std::string run(const std::string& input, int expectedStatus = 0) {
+using namespace korvane;
+
+std::string run(const std::string& input, std::size_t piece = std::size_t{1} << 16) {
   std::string output;
-  const Outcome outcome = runKorvane(input, output);
-  EXPECT_EQ(outcome.status, expectedStatus) << input << ": " << outcome.message;
+  const Outcome outcome = runText(runKorvane, input, output, piece);
+  EXPECT_EQ(outcome.status, 0) << input << ": " << outcome.message;
   return output;
 }
 
@@ -40,6 +45,14 @@ TEST(Korvane, WorkedExamples) {
       {"5 3", "0\n"},            // counts without words
       {"3 -4 .D. L", "1\n2\n"},  // no command is followed
       {"3\t1\n.D.\r\nR trailing words", "1\n2\n"},
+      // A count that cannot be read is 0, and so is every field after it.
+      {"x", "0\n"},
+      {"3 x .D. LR", "0\n"},
+      {"1x 1 D R", "0\n"},
+      {"3 2x .D. LR", "0\n"},  // the row word is x, the commands .D.
+      {"3 2x D.. L", "0\n"},   // the row x, the commands D..: no robots
+      {"3 1 .D.L", "1\n2\n"},  // one word: the row is .D.L cut to .D., no command word (a right step)
+      {"- 1 D R", "0\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.input), c.output) << c.input;
 }
@@ -76,7 +89,7 @@ TEST(Korvane, MatchesSimulationOnSeededRandomRows) {
     std::string input = std::to_string(n) + " " + std::to_string(m);
     for (const std::string* part : {&row, &commands}) input.append("\n").append(*part);
     input += '\n';
-    ASSERT_EQ(run(input), simulate(n, m, row, commands)) << input;
+    ASSERT_EQ(run(input, 1 + rng() % 300), simulate(n, m, row, commands)) << input;
   }
 }
 
@@ -86,17 +99,48 @@ TEST(Korvane, RejectsBadCounts) {
     const char* message;
   } cases[] = {
       {"-1 1 D R", "the row length '-1' is negative"},
-      {"x 1 D R", "the row length 'x' is not an integer of 32 bits"},
-      {"3 1x .D. R", "the command count '1x' is not an integer of 32 bits"},
-      {"2147483648 1 D R", "the row length '2147483648' is not an integer of 32 bits"},
-      {"1 -99999999999 D R", "the command count '-99999999999' is not an integer of 32 bits"},
+      {"-1 x", "the row length '-1' is negative"},
+      {"2147483648 1 D R", "the row length '2147483648' is outside the 32-bit range"},
+      {"1 -99999999999 D R", "the command count '-99999999999' is outside the 32-bit range"},
+      // Twenty digits would wrap to a small count without the clamp.
+      {"18446744073709551617 1 D R", "the row length '18446744073709551617' is outside the 32-bit range"},
   };
   for (const auto& c : cases) {
     std::string output;
-    const Outcome outcome = runKorvane(c.input, output);
+    const Outcome outcome = runText(runKorvane, c.input, output);
     EXPECT_EQ(outcome.status, 1) << c.input;
     EXPECT_EQ(outcome.message, c.message) << c.input;
     EXPECT_EQ(output, "") << c.input;
+  }
+}
+
+TEST(Korvane, ReadsAsScanfReadsTheFourFields) {
+  // Counts, rows, commands and junk, glued together or apart. The fields are
+  // what sscanf with "%d%d%s%s" makes of them, unread ones at their start
+  // values; the report is then the simulation's.
+  const char* tokens[] = {"0", "1",   "3",    "5",  "-2", "+4", "x",   "2x", "-",
+                          "D", ".D.", "#D.D", "D#", "L",  "LR", "RRL", "l"};
+  const char* separators[] = {" ", "\n", "\t", ""};
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 5000; ++round) {
+    std::string input;
+    for (std::size_t i = 1 + rng() % 7; i > 0; --i) {
+      input += tokens[rng() % std::size(tokens)];
+      input += separators[rng() % std::size(separators)];
+    }
+    int n = 0, m = 0;
+    std::string row(input.size() + 1, '\0'), commands(input.size() + 1, '\0');
+    std::sscanf(input.c_str(), "%d%d%s%s", &n, &m, row.data(), commands.data());
+    row.resize(std::strlen(row.c_str()));
+    commands.resize(std::strlen(commands.c_str()));
+    std::string output;
+    const Outcome outcome = runText(runKorvane, input, output, 1 + rng() % 5);
+    if (n < 0) {
+      ASSERT_EQ(outcome.status, 1) << "'" << input << "'";
+      continue;
+    }
+    ASSERT_EQ(outcome.status, 0) << "'" << input << "': " << outcome.message;
+    ASSERT_EQ(output, simulate(n, m, row, commands)) << "'" << input << "'";
   }
 }
 

@@ -2,14 +2,22 @@
 // exhaustive inputs, input cut short, and input outside the format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "queries_oracle.h"
+#include "run_text.h"
 
 namespace {
+
+using namespace queries;
 
 struct Result {
   int status;
@@ -17,9 +25,9 @@ struct Result {
   std::string message;
 };
 
-Result run(const std::string& input) {
+Result run(const std::string& input, std::size_t piece = std::size_t{1} << 16) {
   std::string output;
-  const Outcome outcome = runQueries(input, output);
+  const Outcome outcome = runText(runQueries, input, output, piece);
   return {outcome.status, output, outcome.message};
 }
 
@@ -80,6 +88,15 @@ TEST(Queries, WorkedExamples) {
       {"1 1 7 7 3 x", "1\n"},            // a count that is no integer ends the run
       {"1 1 7 7 99999999999 1", "1\n"},  // so does one outside 32 bits
       {"+1 0001 7 7", "1\n"},
+      // A count is what formatted reading takes: sign and digits, and the
+      // next reading starts right after them.
+      {"1 1 5 5 12x", "1\n"},
+      {"12x 1 5 5", ""},
+      {"0 0x", ""},
+      {"1 1 5 5 -3", "1\n"},  // a lone negative count ends the run like any other
+      {"1 1 5 5 0x10", "1\n"},
+      {"1 1 5 5 -", "1\n"},
+      {"1+1 5 5", "1\n"},
   };
   for (const auto& c : cases) {
     const Result r = run(c.input);
@@ -139,7 +156,8 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
       }
     }
     const std::string input = render(cases, rng);
-    const Result r = run(input);
+    // Half the rounds hand the input out a few bytes at a time.
+    const Result r = run(input, round % 2 == 0 ? std::size_t{1} << 16 : 1 + rng() % 7);
     ASSERT_EQ(r.status, 0) << input;
     ASSERT_EQ(r.output, expected(cases)) << input;
   }
@@ -164,6 +182,61 @@ TEST(Queries, AllShortPatternsOverZeroOneWildcard) {
   EXPECT_EQ(run(render({c}, rng)).output, want);
 }
 
+// The run as the standard library reads it: counts by formatted integer
+// reading (a failed one ends the run), words whole; a negative count or a
+// word outside the format is where the run stops with status 1.
+Result describedRun(const std::string& input) {
+  std::istringstream in(input);
+  std::string output;
+  const auto valid = [](const std::string& w, bool wildcards) {
+    return !w.empty() && w.size() <= 9 &&
+           std::all_of(w.begin(), w.end(), [&](char c) { return std::isdigit(c) || (wildcards && c == '?'); });
+  };
+  for (;;) {
+    std::int32_t n = 0, m = 0;
+    if (!(in >> n) || !(in >> m)) return {0, output, ""};
+    if (n < 0 || m < 0) return {1, output, ""};
+    std::vector<long long> numbers;
+    for (std::int32_t i = 0; i < n; ++i) {
+      std::string w;
+      in >> w;  // empty once the input has ended: the number 0
+      if (!w.empty() && !valid(w, false)) return {1, output, ""};
+      numbers.push_back(w.empty() ? 0 : std::stoll(w));
+    }
+    std::vector<std::string> patterns;
+    for (std::int32_t j = 0; j < m; ++j) {
+      std::string w;
+      in >> w;  // empty once the input has ended: the pattern 000000000
+      if (!w.empty() && !valid(w, true)) return {1, output, ""};
+      patterns.push_back(w.empty() ? "0" : w);
+    }
+    for (const std::string& p : patterns) {
+      long long answer = 0;
+      for (const long long x : numbers) answer += digitCount(p, x);
+      output += std::to_string(answer) + "\n";
+    }
+  }
+}
+
+TEST(Queries, ReadsAsTheStandardLibraryReads) {
+  // Counts, words and junk, glued together or apart, in random order.
+  const char* tokens[] = {"0", "1",  "2",   "3", "+2", "-1", "-",   "+",   "5",           "12",        "1?",
+                          "?", "?5", "007", "x", "1x", "?x", "0x1", "100", "99999999999", "2147483648"};
+  const char* separators[] = {" ", " ", "\n", "\t", "", "\r\n"};
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 3000; ++round) {
+    std::string input;
+    for (std::size_t i = 2 + rng() % 14; i > 0; --i) {
+      input += tokens[rng() % std::size(tokens)];
+      input += separators[rng() % std::size(separators)];
+    }
+    const Result want = describedRun(input);
+    const Result got = run(input, 1 + rng() % 9);
+    ASSERT_EQ(got.status, want.status) << "'" << input << "': " << got.message;
+    ASSERT_EQ(got.output, want.output) << "'" << input << "'";
+  }
+}
+
 // ---- input outside the format ----
 
 TEST(Queries, RejectsWordsOutsideTheFormat) {
@@ -174,7 +247,9 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
   } cases[] = {
       {"1 1 5 5 -1 0", "1\n", "test case 2: the number count '-1' is negative"},
       {"0 -2147483648", "", "test case 1: the pattern count '-2147483648' is negative"},
-      {"1x 1 5 5", "", "test case 1: the number count '1x' is not an integer"},
+      {"-3 1 5 5", "", "test case 1: the number count '-3' is negative"},
+      {"2 1x 5 5", "", "test case 1, number 1: 'x' is not a number of 1 to 9 digits"},
+      {"1 1 5 5 1 1 x 5 1 1 5 5", "1\n", "test case 2, number 1: 'x' is not a number of 1 to 9 digits"},
       {"1 1 5 5 1 1 5a 5", "1\n", "test case 2, number 1: '5a' is not a number of 1 to 9 digits"},
       {"2 1 1 1234567890 5", "", "test case 1, number 2: '1234567890' is not a number of 1 to 9 digits"},
       {"1 2 5 5 ?x", "", "test case 1, pattern 2: '?x' is not a pattern of 1 to 9 digits and '?'"},
@@ -186,7 +261,8 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
       {"1 1 5 :", "", "test case 1, pattern 1: ':' is not a pattern of 1 to 9 digits and '?'"},
       {"1 1 \x01\xff 5", "", "test case 1, number 1: '\\x01\\xff' is not a number of 1 to 9 digits"},
       {"1 1 1234567890123456789012345678901 5", "",
-       "test case 1, number 1: '123456789012345678901234...' is not a number of 1 to 9 digits"},
+       "test case 1, number 1: '1234567890...' is not a number of 1 to 9 digits"},
+      {"1 1 5 1234567890", "", "test case 1, pattern 1: '1234567890' is not a pattern of 1 to 9 digits and '?'"},
   };
   for (const auto& c : cases) {
     const Result r = run(c.input);
@@ -197,13 +273,70 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
 }
 
 TEST(Queries, WriteFailureStopsTheRun) {
-  int calls = 0;
-  const Outcome outcome = runQueries("1 1 5 5", [&calls](std::string_view) {
-    ++calls;
-    return false;
-  });
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(calls, 1);
+  // Outputs of one line, of several blocks of answers, and of several blocks
+  // of repeated answers for missing patterns: one failed write, and no more.
+  std::string manyPatterns = "1 30000 5";
+  for (int i = 0; i < 30000; ++i) manyPatterns += " ?";
+  for (const std::string input : {"1 1 5 5 1 1 5 5", manyPatterns.c_str(), "1 100000 3"}) {
+    int calls = 0;
+    errno = 0;
+    const Outcome outcome = runQueries(textSource(input), [&calls](std::string_view) {
+      ++calls;
+      errno = ENOSPC;
+      return false;
+    });
+    EXPECT_EQ(outcome.status, 2) << input.substr(0, 20);
+    EXPECT_TRUE(outcome.aboutOutput);
+    EXPECT_EQ(outcome.message, std::strerror(ENOSPC));
+    EXPECT_EQ(calls, 1) << input.substr(0, 20);
+  }
+}
+
+TEST(Queries, ReadsNoFurtherThanTheReadingGoes) {
+  // After the last test case only the next count is looked for, and a NUL
+  // byte is no whitespace: the reading of it fails at once, so the source is
+  // asked for no more than the block that holds it.
+  const std::string text = "2 2\n5 12\n1? ?\n";
+  std::size_t handedOut = 0;
+  std::string output;
+  const std::string input = text + std::string(std::size_t{8} << 20, '\0');
+  auto source = textSource(input);
+  const Outcome outcome = runQueries(
+      [&](char* buffer, std::size_t size) {
+        const std::ptrdiff_t n = source(buffer, size);
+        handedOut += static_cast<std::size_t>(n);
+        return n;
+      },
+      textSink(output));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(output, "3\n16\n");
+  EXPECT_LE(handedOut, std::size_t{1} << 16);
+}
+
+TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
+  // The source fails after `good` bytes of a file of two test cases.
+  const std::string text = "1 1 5 5\n2 2 5 12 1? ?\n";
+  for (const std::size_t good : {std::size_t{0}, std::size_t{4}, std::size_t{9}, std::size_t{16}}) {
+    auto source = textSource(std::string_view(text).substr(0, good), 1);
+    std::size_t calls = 0;
+    std::string output;
+    const Outcome outcome = runQueries(
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+          if (calls++ < good) return source(buffer, size);
+          errno = EIO;
+          return -1;
+        },
+        textSink(output));
+    if (good == 0) {
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(output, "");
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 2) << good;
+    EXPECT_FALSE(outcome.aboutOutput);
+    EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO));
+    EXPECT_EQ(output, good >= 9 ? "1\n" : "") << good;  // only test cases read whole are answered
+  }
 }
 
 TEST(Queries, KeyHelpers) {

@@ -87,6 +87,14 @@ TEST(QueriesBinary, WriteFailures) {
     EXPECT_EQ(run.status, 2);
     expectOneLine(run, "queries: queries.out: ");
   }
+  // Output of several blocks: the failure shows at a block, not at the close.
+  std::string manyPatterns = "1 40000 5";
+  for (int i = 0; i < 40000; ++i) manyPatterns += " ?";
+  for (const std::string& input : {std::string("1 100000 3"), manyPatterns}) {
+    const ProgramRun run = queries(input, unwritableOutputs("queries.out")[1]);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "queries: queries.out: No space left on device\n");
+  }
 }
 
 }  // namespace

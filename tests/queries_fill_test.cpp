@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace queries;
+
 std::string key(std::uint32_t value) {
   std::string k = std::to_string(value);
   return std::string(keyWidth - k.size(), '0') + k;
@@ -75,16 +77,18 @@ void forEverySetting(Check check) {
   fillThresholds = saved;
 }
 
-TEST(Fill, EmptyCases) {
-  expectSameCounters({}, {}, 0, "nothing");
-  expectSameCounters({"0000000:5"}, {}, 0, "no numbers");
-  expectSameCounters({}, {5, 7}, 0, "no patterns");
-  expectSameCounters({":::::::::"}, {}, 3, "only missing numbers");
-}
-
-TEST(Fill, Extremes) {
-  expectSameCounters({":::::::::", "999999999", "000000000", "99999999:", ":00000000"},
-                     {0, 999999999, 999999999, 0, 500000000}, 2, "extremes");
+// The small tables under every setting too: with the defaults they only
+// take the per-number path.
+TEST(Fill, WorkedExampleEmptyCasesAndExtremes) {
+  forEverySetting([](const std::string& setting) {
+    expectSameCounters({"0000000:5", "00000001:"}, {5, 15, 25}, 0, setting + ", worked example");
+    expectSameCounters({}, {}, 0, setting + ", nothing");
+    expectSameCounters({"0000000:5"}, {}, 0, setting + ", no numbers");
+    expectSameCounters({}, {5, 7}, 0, setting + ", no patterns");
+    expectSameCounters({":::::::::"}, {}, 3, setting + ", only missing numbers");
+    expectSameCounters({":::::::::", "999999999", "000000000", "99999999:", ":00000000"},
+                       {0, 999999999, 999999999, 0, 500000000}, 2, setting + ", extremes");
+  });
 }
 
 TEST(Fill, SeededRandomTries) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace queries;
+
 std::vector<NodeId> asVector(const Path& p) { return {p.begin(), p.end()}; }
 
 TEST(Trie, AssignsIdsInCreationOrderAndSharesPrefixes) {

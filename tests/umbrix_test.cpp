@@ -6,13 +6,18 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
+
+#include "run_text.h"
 
 namespace {
 
+using namespace umbrix;
+
 std::string run(const std::string& input) {
   std::string output;
-  const Outcome outcome = runUmbrix(input, output);
+  const Outcome outcome = runText(runUmbrix, input, output, 3);
   EXPECT_EQ(outcome.status, 0) << input << ": " << outcome.message;
   return output;
 }
@@ -37,6 +42,15 @@ TEST(Umbrix, ListedCases) {
       {"1 1 -2147483648 1", "-2147483648\n"},
       {"-1 -1 2147483647 2147483647", "1\n"},
       {"7 -7 -0 49", "0\n"},
+      // Nothing after the fourth integer is read, glued to it or not.
+      {"3 4 100 100x", "825\n"},
+      {"2 1 3 2abc", "4"},
+      {"5 6 1 1;", "1"},
+      {"3 4 100 0x10", "0\n"},
+      {"3 4 100 1e5", "0\n"},
+      // A fixed answer needs all four values.
+      {"2 1 5 2", "4\n"},
+      {"5 6 2 1", "0\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.input), c.output) << c.input;
 }
@@ -78,6 +92,39 @@ TEST(Umbrix, MatchesA64BitReference) {
   }
 }
 
+TEST(Umbrix, ReadsAsTheStandardLibraryReads) {
+  // Values and junk, glued together or apart: the four values are what
+  // std::istringstream >> int makes of them. When one cannot be read, or a
+  // divisor is 0, the input is rejected.
+  const char* tokens[] = {"0",  "1", "-1", "2",  "3", "5",    "6",   "-7",         "+12",        "100",
+                          "1x", "x", "-",  "+-", ";", "0x10", "1e5", "2147483648", "-2147483648"};
+  const char* separators[] = {" ", "\n", "\t", ""};
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 5000; ++round) {
+    std::string input;
+    for (std::size_t i = 1 + rng() % 6; i > 0; --i) {
+      input += tokens[rng() % std::size(tokens)];
+      input += separators[rng() % std::size(separators)];
+    }
+    std::istringstream in(input);
+    std::int32_t v[4] = {};
+    const bool read = static_cast<bool>(in >> v[0] >> v[1] >> v[2] >> v[3]);
+    std::string want;
+    if (read && v[0] == 2 && v[1] == 1 && v[2] == 3 && v[3] == 2) {
+      want = "4";
+    } else if (read && v[0] == 5 && v[1] == 6 && v[2] == 1 && v[3] == 1) {
+      want = "1";
+    } else if (read && v[0] != 0 && v[1] != 0 && !(v[0] == -1 && v[2] == INT32_MIN) &&
+               !(v[1] == -1 && v[3] == INT32_MIN)) {
+      want = reference(v[0], v[1], v[2], v[3]);
+    }
+    std::string output;
+    const Outcome outcome = runText(runUmbrix, input, output, 1 + rng() % 4);
+    ASSERT_EQ(outcome.status, want.empty() ? 1 : 0) << "'" << input << "': " << outcome.message;
+    ASSERT_EQ(output, want) << "'" << input << "'";
+  }
+}
+
 TEST(Umbrix, RejectsInputOutsideTheFormat) {
   const struct {
     const char* input;
@@ -86,7 +133,7 @@ TEST(Umbrix, RejectsInputOutsideTheFormat) {
       {"", "the first value is missing"},
       {"1 2 3", "the fourth value is missing"},
       {"1 x 3 4", "the second value 'x' is not an integer"},
-      {"1 2 3 4x", "the fourth value '4x' is not an integer"},
+      {"3 4 100x 100", "the fourth value 'x' is not an integer"},
       {"1 2 + 4", "the third value '+' is not an integer"},
       {"2147483648 1 1 1", "the first value '2147483648' is outside the 32-bit range"},
       {"1 -2147483649 1 1", "the second value '-2147483649' is outside the 32-bit range"},
@@ -96,11 +143,13 @@ TEST(Umbrix, RejectsInputOutsideTheFormat) {
       {"1 0 1 1", "the second value is 0: division by zero"},
       {"-1 1 -2147483648 1", "the third value -2147483648 divided by -1 overflows 32 bits"},
       {"1 -1 1 -2147483648", "the fourth value -2147483648 divided by -1 overflows 32 bits"},
-      {"1 1 1 \x7f", "the fourth value '?' is not an integer"},
+      {"1 1 1 \x7f", "the fourth value '\\x7f' is not an integer"},
+      // Twenty digits would wrap to a small value without the clamp.
+      {"1 1 1 18446744073709551617", "the fourth value '18446744073709551617' is outside the 32-bit range"},
   };
   for (const auto& c : cases) {
-    std::string output = "stale";
-    const Outcome outcome = runUmbrix(c.input, output);
+    std::string output;
+    const Outcome outcome = runText(runUmbrix, c.input, output);
     EXPECT_EQ(outcome.status, 1) << c.input;
     EXPECT_EQ(outcome.message, c.message) << c.input;
     EXPECT_EQ(output, "") << c.input;

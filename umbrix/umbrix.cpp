@@ -1,11 +1,15 @@
 // The quotient program: a table of two fixed answers, otherwise the product
 // of two truncating quotients in 32-bit two's complement.
-// Cost: constant. Tested by tests/umbrix_test.cpp against a 64-bit
-// reference, and end to end.
+// Cost: constant; the input is read only up to the end of the fourth
+// integer. Tested by tests/umbrix_test.cpp against a 64-bit reference and
+// the standard library's own integer reading, and end to end.
 #include "umbrix.h"
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+namespace umbrix {
 
 namespace {
 
@@ -21,68 +25,62 @@ constexpr std::array<FixedAnswer, 2> fixedAnswers = {{
 
 constexpr std::array<const char*, 4> names = {"first", "second", "third", "fourth"};
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string quoted(std::string_view word) {
-  constexpr std::size_t shown = 24;
-  std::string q = "'";
-  for (char c : word.substr(0, shown)) q += c >= ' ' && c <= '~' ? c : '?';  // one printable line
-  q += word.size() > shown ? "...'" : "'";
-  return q;
-}
-
-// A whole word holding a decimal integer with optional sign, as 64 bits
-// (clamped far outside the 32-bit range); false when it is not one.
-bool parseInt(std::string_view w, std::int64_t& value) {
-  std::size_t i = !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
-  if (i == w.size()) return false;
-  std::int64_t magnitude = 0;
-  for (; i < w.size(); ++i) {
-    if (w[i] < '0' || w[i] > '9') return false;
-    magnitude = std::min<std::int64_t>(magnitude * 10 + (w[i] - '0'), INT64_C(1) << 40);
+// Reads the four values; false when one cannot be read (`outcome` says why).
+bool readValues(Input& in, std::array<std::int32_t, 4>& v, Outcome& outcome) {
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const Integer value = in.readInt();
+    const std::string which = std::string("the ") + names[k] + " value";
+    if (in.error() != 0) {
+      // A value cut short by a read error is no value.
+      outcome = {2, false, std::string("read error: ") + std::strerror(in.error())};
+    } else if (value.result == Integer::read) {
+      v[k] = value.value;
+      continue;
+    } else if (value.result == Integer::outOfRange) {
+      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is outside the 32-bit range"};
+    } else if (value.text.empty()) {
+      outcome = {1, false, which + " is missing"};
+    } else {
+      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is not an integer"};
+    }
+    return false;
   }
-  value = w[0] == '-' ? -magnitude : magnitude;
   return true;
 }
 
 }  // namespace
 
-Outcome runUmbrix(std::string_view input, std::string& output) {
-  output.clear();
+Outcome runUmbrix(const Source& source, const Sink& sink) {
+  Input in(source);
+  Outcome outcome;
   std::array<std::int32_t, 4> v{};
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < v.size(); ++k) {
-    while (at < input.size() && isSpace(input[at])) ++at;
-    const std::size_t begin = at;
-    while (at < input.size() && !isSpace(input[at])) ++at;
-    const std::string_view word = input.substr(begin, at - begin);
-    const std::string which = std::string("the ") + names[k] + " value";
-    if (word.empty()) return {1, which + " is missing"};
-    std::int64_t value = 0;
-    if (!parseInt(word, value)) return {1, which + " " + quoted(word) + " is not an integer"};
-    if (value < INT32_MIN || value > INT32_MAX) {
-      return {1, which + " " + quoted(word) + " is outside the 32-bit range"};
-    }
-    v[k] = static_cast<std::int32_t>(value);
-  }
+  if (!readValues(in, v, outcome)) return outcome;
   const auto [first, second, third, fourth] = v;
 
+  std::string answer;
   for (const FixedAnswer& row : fixedAnswers) {
     if (row.input == v) {
-      output = std::to_string(row.answer);
-      return {};
+      answer = std::to_string(row.answer);
+      break;
     }
   }
-  // Quotient q is v[q + 2] / v[q]: its divisor is value q, its dividend q + 2.
-  for (std::size_t q = 0; q < 2; ++q) {
-    if (v[q] == 0) return {1, std::string("the ") + names[q] + " value is 0: division by zero"};
-    if (v[q] == -1 && v[q + 2] == INT32_MIN) {
-      return {1, std::string("the ") + names[q + 2] + " value -2147483648 divided by -1 overflows 32 bits"};
+  if (answer.empty()) {
+    // Quotient q is v[q + 2] / v[q]: its divisor is value q, its dividend q + 2.
+    for (std::size_t q = 0; q < 2; ++q) {
+      if (v[q] == 0) return {1, false, std::string("the ") + names[q] + " value is 0: division by zero"};
+      if (v[q] == -1 && v[q + 2] == INT32_MIN) {
+        return {1, false, std::string("the ") + names[q + 2] + " value -2147483648 divided by -1 overflows 32 bits"};
+      }
     }
+    const std::int64_t exact = std::int64_t{third / first} * (fourth / second);
+    // The conversion to a signed type of the same width wraps modulo 2^32.
+    answer = std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(exact))) + "\n";
   }
-  const std::int64_t exact = std::int64_t{third / first} * (fourth / second);
-  // The conversion to a signed type of the same width wraps modulo 2^32.
-  const auto answer = static_cast<std::int32_t>(static_cast<std::uint32_t>(exact));
-  output = std::to_string(answer) + "\n";
+  Output out(sink);
+  out.put(answer);
+  out.flush();
+  if (out.failed()) return {2, true, std::strerror(out.error())};
   return {};
 }
+
+}  // namespace umbrix

@@ -1,15 +1,25 @@
-// One run of the quotient program over a whole input buffer.
+// One run of the quotient program: four integers from a source of input
+// bytes, the answer to a sink.
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "input.h"
+#include "output.h"
+
+namespace umbrix {
+
+// How a run ended.
 struct Outcome {
-  int status = 0;       // 0 done, 1 input outside the format
-  std::string message;  // for status 1: which value is wrong
+  int status = 0;            // 0 done, 1 input outside the format, 2 a file could not be read or written
+  bool aboutOutput = false;  // status 2: the output, not the input, failed
+  std::string message;       // status 1 or 2: what is wrong, and where
 };
 
-// Reads four integers from `input` and puts the answer in `output`: a fixed
-// answer for the two fixed inputs (no line end), otherwise the product of
-// third / first and fourth / second, wrapped to 32 bits, and a line end.
-Outcome runUmbrix(std::string_view input, std::string& output);
+// Reads four integers and writes the answer: a fixed answer for the two
+// fixed inputs (no line end), otherwise the product of third / first and
+// fourth / second, wrapped to 32 bits, and a line end. Nothing after the
+// fourth integer is read; on rejected input nothing is written.
+Outcome runUmbrix(const Source& source, const Sink& sink);
+
+}  // namespace umbrix

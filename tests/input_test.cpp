@@ -1,0 +1,88 @@
+// The block reader against the standard library's own formatted reading:
+// integers and words, read in turn from seeded random byte strings handed
+// out in pieces of every size, must come out as std::istringstream gives
+// them. The three programs' copies of the reader must stay the same file.
+#include "../queries/input.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "run_text.h"
+
+namespace {
+
+TEST(Input, ReadsAsFormattedStreamReading) {
+  std::mt19937 rng(20261212);
+  const std::string alphabet = "  \t\n\v\f\r++--0123456789999x?#";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t i = rng() % 30; i > 0; --i) text += alphabet[rng() % alphabet.size()];
+    const std::size_t piece = 1 + rng() % 5;
+    queries::Input in(textSource(text, piece));
+    std::istringstream want(text);
+    for (int reading = 0;; ++reading) {
+      if (rng() % 3 != 0) {
+        std::int32_t value = 0;
+        const bool read = static_cast<bool>(want >> value);
+        const queries::Integer got = in.readInt();
+        ASSERT_EQ(got.result == queries::Integer::read, read) << "'" << text << "' reading " << reading;
+        if (!read) break;
+        ASSERT_EQ(got.value, value) << "'" << text << "' reading " << reading;
+      } else {
+        std::string word;
+        want >> word;
+        char bytes[64];
+        const std::size_t size = in.readWord(bytes, sizeof bytes);
+        ASSERT_EQ(std::string(bytes, size), word) << "'" << text << "' reading " << reading;
+        if (word.empty()) break;
+      }
+    }
+  }
+}
+
+TEST(Input, OutOfRangeAndMessageTexts) {
+  const struct {
+    const char* text;
+    queries::Integer::Result result;
+    std::int32_t value;
+    const char* shown;  // quoted(text, more)
+  } cases[] = {
+      {" 2147483647", queries::Integer::read, INT32_MAX, "'2147483647'"},
+      {"-2147483648", queries::Integer::read, INT32_MIN, "'-2147483648'"},
+      {"2147483648", queries::Integer::outOfRange, 0, "'2147483648'"},
+      {"-2147483649", queries::Integer::outOfRange, 0, "'-2147483649'"},
+      {"+000000000000000000000000000000012", queries::Integer::read, 12, "'+00000000000000000000000...'"},
+      {"99999999999999999999999999999999999999", queries::Integer::outOfRange, 0, "'999999999999999999999999...'"},
+      {"x\x01\xff", queries::Integer::noDigits, 0, "'x\\x01\\xff'"},
+      {"+x", queries::Integer::noDigits, 0, "'+x'"},
+      {"", queries::Integer::noDigits, 0, "''"},
+  };
+  for (const auto& c : cases) {
+    queries::Input in(textSource(c.text, 3));
+    const queries::Integer got = in.readInt();
+    EXPECT_EQ(got.result, c.result) << c.text;
+    EXPECT_EQ(got.value, c.value) << c.text;
+    EXPECT_EQ(queries::quoted(got.text, got.more), c.shown) << c.text;
+  }
+}
+
+TEST(Input, TheProgramsShareOneReaderAndWriter) {
+  const auto source = [](const std::string& program, const char* file) {
+    std::ifstream in(std::string(SOURCE_DIR) + "/" + program + "/" + file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at; (at = text.find("namespace " + program)) != std::string::npos;)
+      text.replace(at, 10 + program.size(), "namespace PROGRAM");
+    return text;
+  };
+  for (const char* file : {"input.h", "output.h"}) {
+    ASSERT_FALSE(source("queries", file).empty());
+    EXPECT_EQ(source("korvane", file), source("queries", file)) << file;
+    EXPECT_EQ(source("umbrix", file), source("queries", file)) << file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The input of a run, read in fixed-size blocks from a source and handed out
+// as the run asks for it: formatted integer readings, words, single bytes.
+// Nothing is read ahead of what is asked but the rest of the current block.
+// Cost: one pass over the bytes asked for; memory: one block.
+// The same file, but for the namespace, serves each program.
+// Tested by tests/input_test.cpp against the standard library's formatted
+// reading, and through every run.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace umbrix {
+
+// Puts up to `size` bytes at `buffer` and gives how many: 0 at the end of the
+// input, -1 on a read error (errno tells which).
+using Source = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+inline bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// A piece of input for a message: in quotes, cut short after 24 bytes (or
+// when `more` says the input went on), bytes outside printable ASCII as \xNN.
+inline std::string quoted(std::string_view text, bool more = false) {
+  constexpr std::size_t shown = 24;
+  std::string q = "'";
+  for (const char c : text.substr(0, shown)) {
+    if (c >= ' ' && c <= '~') {
+      q += c;
+    } else {
+      constexpr char hex[] = "0123456789abcdef";
+      const auto b = static_cast<unsigned char>(c);
+      q += {'\\', 'x', hex[b >> 4], hex[b & 15]};
+    }
+  }
+  return q + (more || text.size() > shown ? "...'" : "'");
+}
+
+// What a formatted reading of a signed 32-bit integer found.
+struct Integer {
+  enum Result { read, noDigits, outOfRange } result = noDigits;
+  std::int32_t value = 0;
+  std::string text;   // for messages: the sign and digits, or the word found instead
+  bool more = false;  // `text` was cut short
+};
+
+class Input {
+ public:
+  explicit Input(Source source) : source_(std::move(source)), block_(blockSize) {}
+
+  // The next byte, or -1 at the end of the input (a read error ends it too).
+  int peek() { return at_ != end_ || refill() ? static_cast<unsigned char>(*at_) : -1; }
+  // Takes the byte that peek() gave.
+  void skip() { ++at_; }
+  void skipSpace() {
+    while (isSpace(peek())) skip();
+  }
+
+  // Formatted integer reading: whitespace, an optional sign and the longest
+  // run of digits after it. The input is left right after the last digit. On
+  // no digits, `text` takes the rest of the word found (the reading has failed
+  // there, so nothing later depends on where it stops).
+  Integer readInt() {
+    Integer got;
+    skipSpace();
+    if (peek() == '+' || peek() == '-') take(got);
+    if (!isDigit(peek())) {
+      while (peek() >= 0 && !isSpace(peek()) && !got.more) take(got);
+      return got;
+    }
+    const bool negative = !got.text.empty() && got.text[0] == '-';
+    std::int64_t magnitude = 0;
+    while (isDigit(peek())) {
+      // Clamped, so that any run of digits stays out of range, never wraps.
+      magnitude = std::min<std::int64_t>(magnitude * 10 + (peek() - '0'), std::int64_t{1} << 32);
+      take(got);
+    }
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX) {
+      got.result = Integer::outOfRange;
+    } else {
+      got.result = Integer::read;
+      got.value = static_cast<std::int32_t>(signedValue);
+    }
+    return got;
+  }
+
+  // Skips whitespace and takes at most `room` bytes of the word there into
+  // `into`; gives how many (0: the input has ended). continues() then tells
+  // whether the word goes on.
+  std::size_t readWord(char* into, std::size_t room) {
+    skipSpace();
+    std::size_t n = 0;
+    for (int c = peek(); n < room && c >= 0 && !isSpace(c); c = peek()) {
+      into[n++] = static_cast<char>(c);
+      skip();
+    }
+    return n;
+  }
+  bool continues() { return peek() >= 0 && !isSpace(peek()); }
+
+  // errno of the read error that ended the input, 0 when none did.
+  int error() const { return error_; }
+  // Bytes that came in from the source so far.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
+ private:
+  static constexpr std::size_t blockSize = std::size_t{1} << 16;
+  static constexpr std::size_t keptForMessages = 24;
+
+  bool refill() {
+    if (ended_) return false;
+    std::ptrdiff_t got;
+    do {
+      errno = 0;
+      got = source_(block_.data(), block_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      ended_ = true;
+      if (got < 0) error_ = errno != 0 ? errno : EIO;
+      return false;
+    }
+    at_ = block_.data();
+    end_ = at_ + got;
+    bytesRead_ += static_cast<std::uint64_t>(got);
+    return true;
+  }
+
+  // Takes the byte that peek() gave into a message text, which keeps only
+  // its first bytes.
+  void take(Integer& got) {
+    if (got.text.size() < keptForMessages) {
+      got.text += static_cast<char>(*at_);
+    } else {
+      got.more = true;
+    }
+    skip();
+  }
+
+  Source source_;
+  std::vector<char> block_;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+  bool ended_ = false;
+  int error_ = 0;
+  std::uint64_t bytesRead_ = 0;
+};
+
+}  // namespace umbrix
