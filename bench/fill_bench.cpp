@@ -32,7 +32,7 @@ Case load(const char* name) {
     if (end > at) words.push_back(text.substr(at, end - at));
     at = end + 1;
   }
-  resetTrie();
+  resetTrie(static_cast<std::size_t>(keyWidth * w.patterns + 1), static_cast<std::size_t>(w.patterns));
   Case c;
   for (int i = 0; i < w.numbers; ++i) {
     c.numberKeys.push_back(words[2 + i]);

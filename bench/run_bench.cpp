@@ -1,6 +1,8 @@
 // The queries benchmark: makes the seeded workloads (cached in a folder),
-// runs queries and the I/O floor on each five times after a warm-up, and
-// prints the median wall times, their ratio and the peak resident memory.
+// runs queries and the I/O floor on each, in turns, five times after a
+// warm-up, and prints the median wall times, the median of the five pairs'
+// ratios (the machine's speed drifts, so each run is compared with its
+// neighbour) and the peak resident memory of both.
 // Usage: run_bench QUERIES FLOOR CACHE_DIR
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,17 +46,9 @@ Measure runOnce(const std::string& program, const std::filesystem::path& dir) {
   return {seconds, usage.ru_maxrss};
 }
 
-Measure median(const std::string& program, const std::filesystem::path& dir, int runs) {
-  runOnce(program, dir);  // warm-up: the input in the page cache
-  std::vector<double> times;
-  long peak = 0;
-  for (int i = 0; i < runs; ++i) {
-    const Measure m = runOnce(program, dir);
-    times.push_back(m.seconds);
-    peak = std::max(peak, m.peakKiB);
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], peak};
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -65,18 +59,31 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string queries = std::filesystem::absolute(argv[1]), floor = std::filesystem::absolute(argv[2]);
-  std::printf("| workload | queries, median s | floor, median s | ratio | queries peak memory |\n");
-  std::printf("|---|---|---|---|---|\n");
+  std::printf(
+      "| workload | queries, median s | floor, median s | ratio, median of pairs | queries peak | floor peak |\n");
+  std::printf("|---|---|---|---|---|---|\n");
   for (const Workload& w : workloads()) {
     const std::filesystem::path dir = std::filesystem::path(argv[3]) / w.name;
     std::filesystem::create_directories(dir);
     if (!std::filesystem::exists(dir / "queries.in")) {
       std::ofstream(dir / "queries.in", std::ios::binary) << makeInput(w);
     }
-    const Measure q = median(queries, dir, 5);
-    const Measure f = median(floor, dir, 5);
-    std::printf("| %s | %.3f | %.3f | %.1f | %.1f MiB |\n", w.name, q.seconds, f.seconds, q.seconds / f.seconds,
-                static_cast<double>(q.peakKiB) / 1024);
+    runOnce(queries, dir);  // warm-up: the input in the page cache
+    runOnce(floor, dir);
+    std::vector<double> queriesTimes, floorTimes, ratios;
+    long queriesPeak = 0, floorPeak = 0;
+    for (int i = 0; i < 5; ++i) {
+      const Measure q = runOnce(queries, dir);
+      const Measure f = runOnce(floor, dir);
+      queriesTimes.push_back(q.seconds);
+      floorTimes.push_back(f.seconds);
+      ratios.push_back(q.seconds / f.seconds);
+      queriesPeak = std::max(queriesPeak, q.peakKiB);
+      floorPeak = std::max(floorPeak, f.peakKiB);
+    }
+    std::printf("| %s | %.3f | %.3f | %.1f | %.1f MiB | %.1f MiB |\n", w.name, medianOf(queriesTimes),
+                medianOf(floorTimes), medianOf(ratios), static_cast<double>(queriesPeak) / 1024,
+                static_cast<double>(floorPeak) / 1024);
     std::fflush(stdout);
   }
 }

@@ -17,9 +17,9 @@ struct Workload {
 
 inline const std::vector<Workload>& workloads() {
   static const std::vector<Workload> all = {
-      {"large", 1, 1000000, 100000, '9', 0.3},
-      {"many", 3000, 10, 10, '9', 0.3},
-      {"dense", 1, 1000000, 100000, '3', 0.5},
+      {"large", 1, 1000000, 100000, '9', 0.3}, {"patterns", 1, 1000000, 1000000, '9', 0.3},
+      {"lookup", 1, 1, 1000000, '9', 0.0},     {"dense", 1, 1000000, 100000, '3', 0.5},
+      {"files", 100000, 10, 10, '9', 0.3},
   };
   return all;
 }

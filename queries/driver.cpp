@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fill.h"
+#include "radix_sort.h"
 #include "sweep.h"
 
 namespace queries {
@@ -33,13 +34,21 @@ void markWildcards(Key& key) {
   }
 }
 
+Key keyOf(std::uint32_t code) {
+  Key key;
+  for (int k = keyWidth - 1; k >= 0; --k, code /= slotCount) key[k] = static_cast<char>('0' + code % slotCount);
+  return key;
+}
+
 namespace {
 
-// The words of one test case as read: number values and pattern keys, and
-// how many words of each the input no longer held.
+// The words of one test case as read, and how many words of each list the
+// input no longer held.
 struct TestCase {
-  std::vector<std::uint32_t> numbers;
-  std::vector<Key> patterns;
+  std::vector<std::uint32_t> numbers;  // values
+  // Per pattern in input order, its key's code above its index: sorted, the
+  // keys come in trie order and equal keys together.
+  std::vector<std::uint64_t> patterns;
   std::uint32_t missingNumbers = 0;
   std::uint32_t missingPatterns = 0;
 };
@@ -55,14 +64,14 @@ bool numberValue(std::string_view w, std::uint32_t& x) {
   return true;
 }
 
-// The key of a pattern word of 1 to 9 digits and '?'; false for any other.
-bool patternKey(std::string_view w, Key& key) {
+// The code of a pattern word of 1 to 9 digits and '?'; false for any other.
+bool patternCode(std::string_view w, std::uint32_t& code) {
   if (w.empty() || w.size() > keyWidth) return false;
+  code = 0;
   for (const char c : w) {
     if (!isDigit(c) && c != '?') return false;
+    code = code * slotCount + static_cast<std::uint32_t>(c == '?' ? wildcardSlot : c - '0');
   }
-  key = padKey(w);
-  markWildcards(key);
   return true;
 }
 
@@ -103,9 +112,9 @@ bool readWords(Input& in, int testCase, std::int32_t n, std::int32_t m, TestCase
   });
   if (missingNumbers < 0) return false;
   const std::int64_t missingPatterns = readList(in, m, [&](std::string_view word, int k) {
-    Key key;
-    if (!patternKey(word, key)) return reject("pattern", k, word, " is not a pattern of 1 to 9 digits and '?'");
-    words.patterns.push_back(key);
+    std::uint32_t code;
+    if (!patternCode(word, code)) return reject("pattern", k, word, " is not a pattern of 1 to 9 digits and '?'");
+    words.patterns.push_back(std::uint64_t{code} << 32 | static_cast<std::uint32_t>(k - 1));
     return true;
   });
   if (missingPatterns < 0) return false;
@@ -130,22 +139,60 @@ void putLines(Output& out, std::string_view line, std::uint64_t times) {
   for (; times > 0 && !out.failed(); --times) out.put(line);
 }
 
-// Builds the trie of the test case, fills its counters and writes every
-// pattern's answer. A word the input no longer held reads as empty, whose
-// key is 000000000: missing numbers are zeros, and missing patterns all
-// answer as that key.
-void answer(TestCase& words, Output& out) {
-  const Key zeroKey = padKey("");
-  resetTrie();
-  reserveNodes(keyWidth * (words.patterns.size() + 1));
-  for (const Key& key : words.patterns) add(view(key));
-  if (words.missingPatterns > 0) add(view(zeroKey));
-  fillCounters(words.numbers, words.missingNumbers);
-  std::array<char, 24> text;
-  for (const Key& key : words.patterns) out.put(answerLine(evaluatePattern(view(key), walkPath(view(key))), text));
-  if (words.missingPatterns > 0) {
-    putLines(out, answerLine(evaluatePattern(view(zeroKey), walkPath(view(zeroKey))), text), words.missingPatterns);
+// How many leading characters two key codes share.
+int commonPrefix(std::uint32_t a, std::uint32_t b) {
+  int length = keyWidth;
+  for (; a != b; --length) {
+    a /= slotCount;
+    b /= slotCount;
   }
+  return length;
+}
+
+// Builds the trie of the test case from its keys in sorted order, so that
+// nodes are made, and later walked, in the order they lie in memory; fills
+// its counters and writes every pattern's answer in input order. A word the
+// input no longer held reads as empty, whose key is 000000000: missing
+// numbers are zeros, and missing patterns all answer as that key, which
+// stands in the list once, after the patterns present.
+void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
+  std::vector<std::uint64_t>& patterns = words.patterns;
+  const std::size_t present = patterns.size();
+  if (words.missingPatterns > 0) patterns.push_back(present);  // code 0
+  if (patterns.size() < 256) {
+    std::sort(patterns.begin(), patterns.end());
+  } else {
+    std::vector<std::uint64_t> spare;
+    internal::radixSort(patterns, spare, 32, 32, [](std::uint64_t p) { return p; });
+  }
+  const auto code = [](std::uint64_t p) { return static_cast<std::uint32_t>(p >> 32); };
+
+  // Every distinct key makes one depth-9 node and one node above it for
+  // each character after the prefix it shares with the key before it.
+  std::size_t innerNodes = 1, leaves = 0;
+  for (std::size_t j = 0; j < patterns.size(); ++j) {
+    if (j > 0 && code(patterns[j]) == code(patterns[j - 1])) continue;
+    const int shared = j == 0 ? 0 : commonPrefix(code(patterns[j]), code(patterns[j - 1]));
+    innerNodes += static_cast<std::size_t>(keyWidth - 1 - std::min(shared, keyWidth - 1));
+    ++leaves;
+  }
+  resetTrie(innerNodes, leaves);
+  for (std::size_t j = 0; j < patterns.size(); ++j) {
+    if (j == 0 || code(patterns[j]) != code(patterns[j - 1])) add(view(keyOf(code(patterns[j]))));
+  }
+  fillCounters(words.numbers, words.missingNumbers);
+
+  answers.resize(patterns.size());
+  for (std::size_t j = 0; j < patterns.size();) {
+    const Key key = keyOf(code(patterns[j]));
+    const std::int64_t value = evaluatePattern(view(key), walkPath(view(key)));
+    for (const std::uint32_t c = code(patterns[j]); j < patterns.size() && code(patterns[j]) == c; ++j) {
+      answers[static_cast<std::uint32_t>(patterns[j])] = value;
+    }
+  }
+  std::array<char, 24> text;
+  for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answers[j], text));
+  if (words.missingPatterns > 0) putLines(out, answerLine(answers[present], text), words.missingPatterns);
 }
 
 // A read error once input has come in is one: the run would otherwise answer
@@ -163,6 +210,7 @@ Outcome runQueries(const Source& source, const Sink& sink) {
   Output out(sink);
   Outcome outcome;
   TestCase words;
+  std::vector<std::int64_t> answers;
   for (int testCase = 1; !out.failed(); ++testCase) {
     // A count that cannot be read ends the run, but a negative one is
     // outside the format only once both are read.
@@ -178,7 +226,7 @@ Outcome runQueries(const Source& source, const Sink& sink) {
       break;
     }
     if (!readWords(in, testCase, n.value, m.value, words, outcome) || readFailed(in, outcome)) break;
-    answer(words, out);
+    answer(words, answers, out);
   }
   if (outcome.status == 0) readFailed(in, outcome);
   out.flush();

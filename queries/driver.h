@@ -2,6 +2,7 @@
 // source of input bytes, answer lines to a sink.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct Outcome {
 Key padKey(std::string_view word);
 // Turns every '?' of a key into ':', the wildcard's slot character.
 void markWildcards(Key& key);
+// The key whose characters are the base-11 digits of `code`, most
+// significant first, digit 10 being the wildcard ':'. Codes order keys as
+// the trie orders their paths.
+Key keyOf(std::uint32_t code);
 
 // Answers every test case of the input. It stops at the first count or word
 // outside the format, after every earlier test case's answers.

@@ -25,6 +25,7 @@
 #include <span>
 #include <utility>
 
+#include "radix_sort.h"
 #include "sweep.h"
 #include "trie.h"
 
@@ -60,25 +61,6 @@ std::vector<Entry> other;                             // the radix sort's second
 constexpr std::uint32_t maxTable = 1 << 22;           // the most values the table holds
 std::vector<std::uint32_t> slots;                     // weight per value while merging, all 0
 std::vector<std::uint64_t> used;                      // which slots are not 0
-
-// Sorts x by the bits [0, bits) of `key(x)`, least significant digit first,
-// in passes of at most 11 bits, using `spare` as the second buffer.
-template <typename T, typename KeyOf>
-void radixSort(std::vector<T>& items, std::vector<T>& spare, int bits, KeyOf key) {
-  const int passes = std::max(1, (bits + 10) / 11);
-  const int width = (bits + passes - 1) / passes;
-  const std::uint32_t mask = (std::uint32_t{1} << width) - 1;
-  spare.resize(items.size());
-  std::vector<std::size_t> start(std::size_t{1} << width);
-  for (int shift = 0; shift < passes * width; shift += width) {
-    std::fill(start.begin(), start.end(), 0);
-    for (const T& x : items) ++start[(key(x) >> shift) & mask];
-    std::size_t sum = 0;
-    for (std::size_t& s : start) sum += std::exchange(s, sum);
-    for (const T& x : items) spare[start[(key(x) >> shift) & mask]++] = x;
-    items.swap(spare);
-  }
-}
 
 // Merges the runs (`size` entries, values below `limit` after their
 // offsets) into one sorted list in `out`, adding up equal values; returns it
@@ -122,7 +104,7 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
     if (size < 256) {
       std::sort(scratch.begin(), scratch.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
     } else {
-      radixSort(scratch, other, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
+      internal::radixSort(scratch, other, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
     }
     for (const Entry& x : scratch) {
       total += x.total;
@@ -181,7 +163,7 @@ void fillNode(NodeId v, int pos) {
   const Row& row = nxt[v];
   for (NodeId child : row) {
     if (child == absent) continue;
-    __builtin_prefetch(&nxt[child]);
+    if (pos + 1 < keyWidth) __builtin_prefetch(&nxt[child]);  // depth-9 nodes have no row
     __builtin_prefetch(&cnt[child]);
   }
   part.clear();
@@ -253,7 +235,7 @@ void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros)
     std::sort(numbers.begin(), numbers.end());
   } else {
     std::vector<std::uint32_t> spare;
-    radixSort(numbers, spare, 30, [](std::uint32_t x) { return x; });
+    internal::radixSort(numbers, spare, 0, 30, [](std::uint32_t x) { return x; });
   }
   sorted.clear();
   sorted.reserve(numbers.size() + 1);

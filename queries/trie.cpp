@@ -1,52 +1,57 @@
-// Pattern trie: a pool of nodes, each a row of 11 child ids and a counter.
-// Cost: add and walkPath take 9 steps; resetTrie is O(1) and keeps the
-// rows, so memory is that of the largest test case (52 bytes a node).
+// Pattern trie: a pool of nodes, each above depth 9 a row of 11 child ids,
+// each a counter.
+// Cost: add and walkPath take 9 steps; resetTrie is O(1) but for the first
+// touch of pool memory beyond that of earlier test cases, which is kept, so
+// memory is that of the largest test case (52 bytes a node above depth 9,
+// 8 bytes a depth-9 node).
 // Tested by tests/queries_trie_test.cpp and through every driver test.
 #include "trie.h"
+
+#include <cassert>
 
 namespace queries {
 
 std::vector<Row> nxt;
 std::vector<std::int64_t> cnt;
 NodeId sz = 0;
+NodeId firstLeaf = 0;
+NodeId leafSz = 0;
 
 namespace {
+
 constexpr Row emptyRow = {absent, absent, absent, absent, absent, absent, absent, absent, absent, absent, absent};
 
-// Rows past sz are left over from earlier test cases: reused, never read
-// before they are cleared here.
+// Rows and counters in use before are left over from earlier test cases:
+// each is cleared as its id is handed out again, never read before.
 NodeId newNode() {
-  if (static_cast<std::size_t>(sz) == cnt.size()) {  // cnt's size is cheaper to read than nxt's
-    nxt.push_back(emptyRow);
-    cnt.push_back(0);
-  } else {
-    nxt[sz] = emptyRow;
-    cnt[sz] = 0;
-  }
+  assert(sz < firstLeaf);
+  nxt[sz] = emptyRow;
+  cnt[sz] = 0;
   return sz++;
 }
+
+NodeId newLeaf() {
+  assert(static_cast<std::size_t>(leafSz) < cnt.size());
+  cnt[leafSz] = 0;
+  return leafSz++;
+}
+
 }  // namespace
 
-// Each test case starts from id 1 again: a fresh node always gets an empty
-// row and a zero counter, so nothing of an earlier test case is ever seen.
-void resetTrie() {
+void resetTrie(std::size_t innerNodes, std::size_t leaves) {
+  if (nxt.size() < innerNodes) nxt.resize(innerNodes);
+  if (cnt.size() < innerNodes + leaves) cnt.resize(innerNodes + leaves);
+  firstLeaf = leafSz = static_cast<NodeId>(innerNodes);
   sz = 0;
   newNode();
 }
 
-void reserveNodes(std::size_t nodes) {
-  nxt.reserve(static_cast<std::size_t>(sz) + nodes);
-  cnt.reserve(static_cast<std::size_t>(sz) + nodes);
-}
-
 void add(std::string_view key) {
+  assert(key.size() == keyWidth);
   NodeId v = 0;
-  for (char c : key) {
-    NodeId child = nxt[v][slotOf(c)];
-    if (child == absent) {
-      child = newNode();  // may move the rows, so store through a fresh index
-      nxt[v][slotOf(c)] = child;
-    }
+  for (std::size_t k = 0; k < keyWidth; ++k) {
+    NodeId& child = nxt[v][slotOf(key[k])];
+    if (child == absent) child = k + 1 == keyWidth ? newLeaf() : newNode();
     v = child;
   }
 }

@@ -1,4 +1,4 @@
-// Pattern trie of one test case: child rows `nxt`, counters `cnt`, next id `sz`.
+// Pattern trie of one test case: child rows `nxt`, counters `cnt`, next ids `sz` and `leafSz`.
 #pragma once
 
 #include <array>
@@ -20,17 +20,23 @@ using Path = std::array<NodeId, keyWidth>;
 // A number or pattern key: nine characters, digits and ':' (a wildcard).
 using Key = std::array<char, keyWidth>;
 
-// Node v < sz has children nxt[v] and counter cnt[v]; entries from sz on are
-// spare rows of earlier test cases.
+// The root is node 0 and the nodes above depth 9 follow from 1 on, in
+// creation order; node v < sz has the children nxt[v]. Depth-9 nodes never
+// have children and so have no row: they take the ids from `firstLeaf` on
+// (up to `leafSz`). Every node v has the counter cnt[v]. Rows and counters
+// past those in use are spare ones of earlier test cases.
 extern std::vector<Row> nxt;
 extern std::vector<std::int64_t> cnt;
 extern NodeId sz;
+extern NodeId firstLeaf;
+extern NodeId leafSz;
 
-// Starts an empty trie (only the root, id 0) for a new test case.
-void resetTrie();
-// Makes room for `nodes` more nodes without reallocating on the way.
-void reserveNodes(std::size_t nodes);
-// Inserts a key of digits and ':' (the wildcard), creating the missing nodes.
+// Starts an empty trie (only the root) for a new test case, with room for
+// `innerNodes` nodes above depth 9, the root included, and `leaves` at
+// depth 9.
+void resetTrie(std::size_t innerNodes, std::size_t leaves);
+// Inserts a key of nine digits and ':' (the wildcard), creating the missing
+// nodes. The nodes created must fit the room that resetTrie made.
 void add(std::string_view key);
 // The nodes after characters 0..k of an added key, k = 0..8.
 Path walkPath(std::string_view key);

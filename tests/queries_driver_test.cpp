@@ -347,6 +347,24 @@ TEST(Queries, KeyHelpers) {
   Key key = padKey("?5?");
   markWildcards(key);
   EXPECT_EQ(text(key), "000000:5:");
+  EXPECT_EQ(text(keyOf(0)), "000000000");
+  EXPECT_EQ(text(keyOf(10 * 121 + 5 * 11 + 10)), "000000:5:");
+  EXPECT_EQ(text(keyOf(2357947690)), ":::::::::");  // 11^9 - 1
+}
+
+TEST(Queries, KeyCodesOrderKeysAsTheTrieDoes) {
+  // Every key code from both ends and a stride between: keyOf is the
+  // base-11 writing, and codes rise as the keys do, ':' after '9'.
+  std::string before;
+  for (std::uint64_t code = 0; code < 2357947691; code += code < 3000 || code > 2357944000 ? 1 : 99991) {
+    const Key key = keyOf(static_cast<std::uint32_t>(code));
+    std::uint64_t back = 0;
+    for (const char c : key) back = back * 11 + static_cast<std::uint64_t>(c - '0');
+    ASSERT_EQ(back, code);
+    const std::string now(key.begin(), key.end());
+    ASSERT_LT(before, now);
+    before = now;
+  }
 }
 
 }  // namespace

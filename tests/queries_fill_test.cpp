@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fill.h"
+#include "radix_sort.h"
 #include "sweep.h"
 #include "trie.h"
 
@@ -24,15 +25,20 @@ std::string key(std::uint32_t value) {
 // numbers 0 go to rec as one weighted sweep.
 void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector<std::uint32_t> numbers,
                         std::uint32_t zeros, const std::string& label) {
-  resetTrie();
+  resetTrie(keyWidth * patternKeys.size() + 1, patternKeys.size());
   for (const std::string& p : patternKeys) add(p);
   for (std::uint32_t x : numbers) rec(key(x), 0, 0, 1);
   if (zeros > 0) rec(key(0), 0, 0, static_cast<std::int32_t>(zeros));
-  const auto used = cnt.begin() + sz;
-  const std::vector<std::int64_t> expected(cnt.begin(), used);
-  std::fill(cnt.begin(), used, 0);
+  // Every counter: those above depth 9, and those at depth 9.
+  const auto counters = [] {
+    std::vector<std::int64_t> all(cnt.begin(), cnt.begin() + sz);
+    all.insert(all.end(), cnt.begin() + firstLeaf, cnt.begin() + leafSz);
+    return all;
+  };
+  const std::vector<std::int64_t> expected = counters();
+  std::fill(cnt.begin(), cnt.end(), 0);
   fillCounters(numbers, zeros);
-  ASSERT_EQ(std::vector<std::int64_t>(cnt.begin(), used), expected) << label;
+  ASSERT_EQ(counters(), expected) << label;
 }
 
 // Keys over a few digits and the wildcard, so that paths share prefixes and
@@ -114,6 +120,18 @@ TEST(Fill, LongLists) {
     expectSameCounters(keys, randomNumbers(rng, 20000, 4), 5, setting + ", dense");
     expectSameCounters(randomKeys(rng, 300, "0123456789::::"), randomNumbers(rng, 3000, 9), 0, setting + ", sparse");
   });
+}
+
+TEST(RadixSort, SortsStablyByTheChosenBits) {
+  std::mt19937_64 rng(5);
+  for (const int bits : {1, 11, 12, 30, 32}) {
+    std::vector<std::uint64_t> items(5000), spare;
+    for (std::uint64_t& x : items) x = rng() & ((std::uint64_t{1} << (bits + 32)) - 1);
+    std::vector<std::uint64_t> want = items;
+    std::stable_sort(want.begin(), want.end(), [](std::uint64_t a, std::uint64_t b) { return a >> 32 < b >> 32; });
+    internal::radixSort(items, spare, 32, bits, [](std::uint64_t x) { return x; });
+    EXPECT_EQ(items, want) << bits;
+  }
 }
 
 }  // namespace

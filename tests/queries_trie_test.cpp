@@ -13,54 +13,57 @@ using namespace queries;
 
 std::vector<NodeId> asVector(const Path& p) { return {p.begin(), p.end()}; }
 
+// Nodes above depth 9 take ids from 1 in creation order; depth-9 nodes,
+// which have no row, take theirs from the first id past that room.
 TEST(Trie, AssignsIdsInCreationOrderAndSharesPrefixes) {
-  resetTrie();
+  resetTrie(20, 5);
   add("0000000:5");
-  EXPECT_EQ(sz, 10);
-  EXPECT_EQ(asVector(walkPath("0000000:5")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(sz, 9);
+  EXPECT_EQ(leafSz, 21);
+  EXPECT_EQ(asVector(walkPath("0000000:5")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 8, 20}));
   add("00000001:");
-  EXPECT_EQ(sz, 12);
-  EXPECT_EQ(asVector(walkPath("00000001:")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 10, 11}));
+  EXPECT_EQ(sz, 10);
+  EXPECT_EQ(leafSz, 22);
+  EXPECT_EQ(asVector(walkPath("00000001:")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 9, 21}));
   add("0000000:5");  // already there: creates nothing, walks the same path
-  EXPECT_EQ(sz, 12);
-  EXPECT_EQ(asVector(walkPath("0000000:5")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(sz, 10);
+  EXPECT_EQ(leafSz, 22);
+  EXPECT_EQ(asVector(walkPath("0000000:5")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 8, 20}));
 }
 
 TEST(Trie, DigitAndWildcardAreSeparateChildren) {
-  resetTrie();
+  resetTrie(20, 5);
   add("0000001:0");
-  const NodeId before = sz;
   add("000000100");
-  EXPECT_EQ(sz, before + 2);
+  EXPECT_EQ(sz, 10);      // the digit 0 at depth 8...
+  EXPECT_EQ(leafSz, 22);  // ...and its own depth-9 node
   EXPECT_NE(walkPath("000000100")[7], walkPath("0000001:0")[7]);
 }
 
 TEST(Trie, EveryTestCaseStartsAfresh) {
-  resetTrie();
+  resetTrie(30, 5);
   add("0000000:5");
   add("123456789");
   rec("999999999", 0, 0, 1);
   ASSERT_GT(cnt[1], 0);  // the earlier test case leaves counts behind
 
-  resetTrie();
+  resetTrie(20, 5);
   EXPECT_EQ(sz, 1);
   for (NodeId child : nxt[0]) EXPECT_EQ(child, absent);  // no pattern: no children
   add("0000000:5");
-  EXPECT_EQ(asVector(walkPath("0000000:5")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(asVector(walkPath("0000000:5")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 8, 20}));
+  EXPECT_EQ(cnt[20], 0);
   for (NodeId v = 0; v < sz; ++v) {
     EXPECT_EQ(cnt[v], 0) << v;
     for (int s = 0; s < slotCount; ++s) {
-      if (v < 9) {
-        EXPECT_EQ(nxt[v][s] != absent, s == (v == 7 ? wildcardSlot : v == 8 ? 5 : 0)) << v << " " << s;
-      } else {
-        EXPECT_EQ(nxt[v][s], absent);  // the old 123456789 branch is gone
-      }
+      // Only the path of 0000000:5: the old 123456789 branch is gone.
+      EXPECT_EQ(nxt[v][s] != absent, s == (v == 7 ? wildcardSlot : v == 8 ? 5 : 0)) << v << " " << s;
     }
   }
 }
 
 TEST(Sweep, WorkedExampleCounters) {
-  resetTrie();
+  resetTrie(20, 5);
   add("0000000:5");
   add("00000001:");
   for (const char* number : {"000000005", "000000015", "000000025"}) rec(number, 0, 0, 1);
@@ -82,7 +85,7 @@ TEST(Sweep, WorkedExampleCounters) {
 }
 
 TEST(Sweep, NoPatternsMeansNothingChanges) {
-  resetTrie();
+  resetTrie(1, 0);
   rec("123456789", 0, 0, 1);
   EXPECT_EQ(sz, 1);
   EXPECT_EQ(cnt[0], 0);
