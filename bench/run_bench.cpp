@@ -4,6 +4,7 @@
 // ratios (the machine's speed drifts, so each run is compared with its
 // neighbour) and the peak resident memory of both.
 // Usage: run_bench QUERIES FLOOR CACHE_DIR
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     if (!std::filesystem::exists(dir / "queries.in")) {
       std::ofstream(dir / "queries.in", std::ios::binary) << makeInput(w);
+      // A child's peak counts this process's memory up to its exec: give
+      // the workload's back.
+      malloc_trim(0);
     }
     runOnce(queries, dir);  // warm-up: the input in the page cache
     runOnce(floor, dir);

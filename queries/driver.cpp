@@ -182,13 +182,20 @@ void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
   }
   fillCounters(words.numbers, words.missingNumbers);
 
+  // Each key's path without reading a row: the nodes it shares with the
+  // key before it, then those that add made for it, in the order it made
+  // them.
   answers.resize(patterns.size());
+  Path path{};
+  NodeId nextNode = 1, nextLeaf = firstLeaf;
   for (std::size_t j = 0; j < patterns.size();) {
-    const Key key = keyOf(code(patterns[j]));
-    const std::int64_t value = evaluatePattern(view(key), walkPath(view(key)));
-    for (const std::uint32_t c = code(patterns[j]); j < patterns.size() && code(patterns[j]) == c; ++j) {
-      answers[static_cast<std::uint32_t>(patterns[j])] = value;
-    }
+    const std::uint32_t c = code(patterns[j]);
+    const int shared = j == 0 ? 0 : commonPrefix(c, code(patterns[j - 1]));
+    for (int k = shared; k < keyWidth - 1; ++k) path[static_cast<std::size_t>(k)] = nextNode++;
+    path[keyWidth - 1] = nextLeaf++;
+    const Key key = keyOf(c);
+    const std::int64_t value = evaluatePattern(view(key), path);
+    for (; j < patterns.size() && code(patterns[j]) == c; ++j) answers[static_cast<std::uint32_t>(patterns[j])] = value;
   }
   std::array<char, 24> text;
   for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answers[j], text));

@@ -18,15 +18,21 @@ template <typename T, typename KeyOf>
 void radixSort(std::vector<T>& items, std::vector<T>& spare, int low, int bits, KeyOf key) {
   const int passes = std::max(1, (bits + 10) / 11);
   const int width = (bits + passes - 1) / passes;
-  const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+  const std::size_t buckets = std::size_t{1} << width;
+  const std::uint64_t mask = buckets - 1;
+  // Every pass's histogram in one read of the items.
+  std::vector<std::size_t> start(buckets * static_cast<std::size_t>(passes));
+  for (const T& x : items) {
+    const std::uint64_t k = static_cast<std::uint64_t>(key(x)) >> low;
+    for (int p = 0; p < passes; ++p) ++start[static_cast<std::size_t>(p) * buckets + ((k >> (p * width)) & mask)];
+  }
   spare.resize(items.size());
-  std::vector<std::size_t> start(std::size_t{1} << width);
-  for (int shift = low; shift < low + passes * width; shift += width) {
-    std::fill(start.begin(), start.end(), 0);
-    for (const T& x : items) ++start[(key(x) >> shift) & mask];
+  for (int p = 0; p < passes; ++p) {
+    std::size_t* const first = start.data() + static_cast<std::size_t>(p) * buckets;
     std::size_t sum = 0;
-    for (std::size_t& s : start) sum += std::exchange(s, sum);
-    for (const T& x : items) spare[start[(key(x) >> shift) & mask]++] = x;
+    for (std::size_t b = 0; b < buckets; ++b) sum += std::exchange(first[b], sum);
+    const int shift = low + p * width;
+    for (const T& x : items) spare[first[(static_cast<std::uint64_t>(key(x)) >> shift) & mask]++] = x;
     items.swap(spare);
   }
 }

@@ -11,8 +11,8 @@
 
 namespace queries {
 
-std::vector<Row> nxt;
-std::vector<std::int64_t> cnt;
+std::vector<Row, UninitialisedAllocator<Row>> nxt;
+std::vector<std::int64_t, UninitialisedAllocator<std::int64_t>> cnt;
 NodeId sz = 0;
 NodeId firstLeaf = 0;
 NodeId leafSz = 0;

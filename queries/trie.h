@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace queries {
@@ -20,13 +23,32 @@ using Path = std::array<NodeId, keyWidth>;
 // A number or pattern key: nine characters, digits and ':' (a wildcard).
 using Key = std::array<char, keyWidth>;
 
+// An allocator whose vectors leave new elements uninitialised: the pool's
+// rows and counters are written as their ids are handed out, so zeroing
+// them first would only touch new memory twice.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // The root is node 0 and the nodes above depth 9 follow from 1 on, in
 // creation order; node v < sz has the children nxt[v]. Depth-9 nodes never
 // have children and so have no row: they take the ids from `firstLeaf` on
 // (up to `leafSz`). Every node v has the counter cnt[v]. Rows and counters
 // past those in use are spare ones of earlier test cases.
-extern std::vector<Row> nxt;
-extern std::vector<std::int64_t> cnt;
+extern std::vector<Row, UninitialisedAllocator<Row>> nxt;
+extern std::vector<std::int64_t, UninitialisedAllocator<std::int64_t>> cnt;
 extern NodeId sz;
 extern NodeId firstLeaf;
 extern NodeId leafSz;
