@@ -8,6 +8,7 @@
 #include "check.h"
 #include "driver.h"
 #include "fill.h"
+#include "fill_settings.h"
 #include "queries_oracle.h"
 #include "run_text.h"
 
@@ -49,8 +50,7 @@ bool expectedOutput(std::string_view input, std::string& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const queries::FillThresholds settings[] = {{}, {1u << 30, 128}, {0, 1u << 30}, {0, 0}, {4, 2}};
-  queries::fillThresholds = settings[data[0] % std::size(settings)];
+  queries::fillThresholds = fillSettings[data[0] % std::size(fillSettings)];
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string want;
   if (!expectedOutput(input, want)) return 0;

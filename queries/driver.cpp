@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fill.h"
-#include "radix_sort.h"
+#include "sorted.h"
 #include "sweep.h"
 
 namespace queries {

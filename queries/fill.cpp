@@ -1,22 +1,31 @@
 // The fast counter fill: all numbers walk the trie together.
 //
-// The numbers that reach a node of depth pos are kept as a few sorted runs
-// of distinct values, each entry with the running total of how many numbers
-// share the values up to it. Within a run, the numbers with digit d at
-// position pos form one stretch, found by binary search, and the totals at
-// its ends tell how many they are. That histogram of digit pos gives the
-// counters of all children at once, and the stretches are the children's
-// runs: digit child d takes stretch d of every run, the wildcard child takes
-// every stretch. Nothing is copied on the way down until the runs get short;
-// then they are merged into one list, equal values added together, which
-// keeps deep levels small: a list at depth pos never has more than
-// 10^(9 - pos) entries.
+// A node of depth pos is reached by the numbers whose first pos digits are
+// an instance of its prefix; of each, only the digits pos..8 matter below
+// it, a value under 10^(9 - pos). Those values are held in one of two forms:
+// - sparse: a few sorted runs of distinct values, each entry with the
+//   running total of how many numbers share the values up to it;
+// - dense: one table of running totals over every value under 10^(9 - pos).
+// At a node, the numbers are cut by their next digit (cutByDigit): by binary
+// search in each run, or by reading the table at ten places. That histogram
+// gives the counters of all children at once (countChildren). Each child
+// then gets its numbers (descend): a digit child the stretch of its digit,
+// the wildcard child every stretch. Nothing is copied on the way down until
+// the runs get short; then they are merged into one list, equal values added
+// together, or into a table when the values are dense. A dense node's digit
+// children read stretches of its table, and its wildcard child gets a new
+// table, the sum of the ten stretches. Lists of a few entries go through
+// `rec` instead.
 //
-// Cost: the sort of the numbers, O(runs * 10 * log) a node for the
-// histogram, and O(entries) for each merge, in a table or by radix sort.
-// Memory: 8 bytes a distinct number for the sorted list, as much again for
-// the merge scratch; per depth, one merged list and the runs of one node.
-// Tested against per-number `rec` sweeps in tests/queries_fill_test.cpp.
+// Cost: the sort of the numbers; at a sparse node O(runs * 10 * log) for the
+// cut and O(entries) for each merge; at a dense node O(10) for the cut and
+// O(values) for a wildcard child's table.
+// Memory (kept for the whole run, as large as the largest test case needed):
+// 8 bytes a distinct number for the sorted list; per depth, a merged list,
+// a table and the runs of one node; the merge scratch: 8 bytes an entry
+// merged twice over, and up to 4 Mi values of 4 bytes with their bitmap.
+// Tested against per-number `rec` sweeps, under every setting of the
+// thresholds, in tests/queries_fill_test.cpp.
 #include "fill.h"
 
 #include <algorithm>
@@ -25,7 +34,7 @@
 #include <span>
 #include <utility>
 
-#include "radix_sort.h"
+#include "sorted.h"
 #include "sweep.h"
 #include "trie.h"
 
@@ -38,7 +47,7 @@ struct Entry {
   std::uint32_t total;  // numbers in the list up to this entry
 };
 
-// Entries [begin, end) of a list. At a node of depth pos the run's values,
+// Entries [begin, end) of a sparse list. At a node of depth pos the values,
 // less `offset`, are the numbers' digits pos..8.
 struct Run {
   const Entry* begin;
@@ -47,24 +56,58 @@ struct Run {
   std::uint32_t offset;
 
   std::uint32_t weight() const { return begin == end ? 0 : (end - 1)->total - before; }
+  std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+};
+
+// What reaches the node being filled at one depth: if it is dense, a
+// stretch of a table of running totals, where table[y] - table[x] numbers
+// have values from x up to y; else its runs.
+struct Reach {
+  const std::uint32_t* table = nullptr;
+  std::vector<Run> runs;
+  std::vector<Run> parts;  // the runs cut by digit: [run * 10 + digit]
+
+  bool dense() const { return table != nullptr; }
 };
 
 constexpr std::array<std::uint32_t, 10> pow10 = {1,      10,      100,      1000,      10000,
                                                  100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::uint32_t maxTable = 1 << 22;  // the most values a merge table or a dense table holds
 
-std::vector<Entry> sorted;                            // the numbers, sorted
-std::array<std::vector<Entry>, keyWidth + 1> merged;  // merged list of the node at each depth
-std::array<std::vector<Run>, keyWidth + 1> runsAt;    // runs of the node at each depth
-std::array<std::vector<Run>, keyWidth + 1> parts;     // its runs cut by digit: [run * 10 + digit]
-std::vector<Entry> scratch;                           // (value, weight) pairs while merging
-std::vector<Entry> other;                             // the radix sort's second buffer
-constexpr std::uint32_t maxTable = 1 << 22;           // the most values the table holds
-std::vector<std::uint32_t> slots;                     // weight per value while merging, all 0
-std::vector<std::uint64_t> used;                      // which slots are not 0
+// The fill's working memory, kept from one test case to the next. Between
+// uses every slot of `slots` and every bit of `used` is 0: a merge clears
+// each as it reads it back.
+struct Scratch {
+  std::vector<Entry> sorted;                                    // the numbers
+  std::array<Reach, keyWidth + 1> reach;                        // per depth
+  std::array<std::vector<Entry>, keyWidth + 1> merged;          // a merged list, per depth
+  std::array<std::vector<std::uint32_t>, keyWidth + 1> tables;  // a dense table, per depth
+  std::vector<Entry> pairs, spare;                              // sort merges: pairs, radix sort buffer
+  std::vector<std::uint32_t> slots;                             // table merges: weight per value
+  std::vector<std::uint64_t> used;                              // table merges: which slots are not 0
+};
+Scratch scratch;
+
+// Adds the weights of the runs' entries per value into `slots`, values
+// below `limit`.
+void addUpInSlots(std::span<const Run> runs, std::uint32_t limit, bool markUsed) {
+  if (scratch.slots.size() < limit) {
+    scratch.slots.resize(limit);
+    scratch.used.resize(limit / 64 + 1);
+  }
+  for (const Run& r : runs) {
+    std::uint32_t before = r.before;
+    for (const Entry* e = r.begin; e != r.end; before = e->total, ++e) {
+      const std::uint32_t x = e->value - r.offset;
+      scratch.slots[x] += e->total - before;
+      if (markUsed) scratch.used[x / 64] |= std::uint64_t{1} << (x % 64);
+    }
+  }
+}
 
 // Merges the runs (`size` entries, values below `limit` after their
-// offsets) into one sorted list in `out`, adding up equal values; returns it
-// as one run. `out` only grows, so that it is written without checks.
+// offsets) into one sorted list in `out`, adding up equal values. `out`
+// only grows, so that it is written without checks.
 Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, std::vector<Entry>& out) {
   if (out.size() < std::min<std::size_t>(size, limit)) out.resize(std::min<std::size_t>(size, limit));
   Entry* const first = out.data();
@@ -73,62 +116,66 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
   if (limit / 64 <= size && limit <= maxTable) {
     // Values dense enough: add the weights up in a table and read the used
     // slots back in order through a bitmap of them.
-    if (slots.size() < limit) {
-      slots.resize(limit);
-      used.resize(limit / 64 + 1);
-    }
-    for (const Run& r : runs) {
-      std::uint32_t before = r.before;
-      for (const Entry* e = r.begin; e != r.end; before = e->total, ++e) {
-        const std::uint32_t x = e->value - r.offset;
-        slots[x] += e->total - before;
-        used[x / 64] |= std::uint64_t{1} << (x % 64);
-      }
-    }
+    addUpInSlots(runs, limit, true);
     for (std::size_t word = 0; word <= (limit - 1) / 64; ++word) {
-      for (std::uint64_t bits = std::exchange(used[word], 0); bits != 0; bits &= bits - 1) {
+      for (std::uint64_t bits = std::exchange(scratch.used[word], 0); bits != 0; bits &= bits - 1) {
         const auto x = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-        total += std::exchange(slots[x], 0);
+        total += std::exchange(scratch.slots[x], 0);
         *last++ = {x, total};
       }
     }
+    return {first, last, 0, 0};
+  }
+  // Sparse values: sort (value, weight) pairs, then add up equal neighbours.
+  std::vector<Entry>& pairs = scratch.pairs;
+  pairs.resize(size);
+  Entry* pair = pairs.data();
+  for (const Run& r : runs) {
+    std::uint32_t before = r.before;
+    for (const Entry* e = r.begin; e != r.end; before = e->total, ++e)
+      *pair++ = {e->value - r.offset, e->total - before};
+  }
+  if (size < 256) {
+    std::sort(pairs.begin(), pairs.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
   } else {
-    // Sparse values: sort (value, weight) pairs, then add up equal neighbours.
-    scratch.resize(size);
-    Entry* pair = scratch.data();
-    for (const Run& r : runs) {
-      std::uint32_t before = r.before;
-      for (const Entry* e = r.begin; e != r.end; before = e->total, ++e)
-        *pair++ = {e->value - r.offset, e->total - before};
-    }
-    if (size < 256) {
-      std::sort(scratch.begin(), scratch.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+    internal::radixSort(pairs, scratch.spare, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
+  }
+  for (const Entry& x : pairs) {
+    total += x.total;
+    if (last != first && (last - 1)->value == x.value) {
+      (last - 1)->total = total;
     } else {
-      internal::radixSort(scratch, other, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
-    }
-    for (const Entry& x : scratch) {
-      total += x.total;
-      if (last != first && (last - 1)->value == x.value) {
-        (last - 1)->total = total;
-      } else {
-        *last++ = {x.value, total};
-      }
+      *last++ = {x.value, total};
     }
   }
   return {first, last, 0, 0};
 }
 
-// The first entry of [from, to) whose value is at least `limit` (the values
-// rise). Branch-free: which half the search goes on in is as good as random.
-const Entry* firstNotBelow(const Entry* from, const Entry* to, std::uint32_t limit) {
-  std::size_t length = static_cast<std::size_t>(to - from);
-  if (length == 0) return from;
-  while (length > 1) {
-    const std::size_t half = length / 2;
-    from = from[half - 1].value < limit ? from + half : from;
-    length -= half;
+// Merges the runs (values below `limit` after their offsets) into a dense
+// table of running totals in `out`.
+const std::uint32_t* mergeIntoTable(std::span<const Run> runs, std::uint32_t limit, std::vector<std::uint32_t>& out) {
+  addUpInSlots(runs, limit, false);
+  if (out.size() < limit + 1) out.resize(limit + 1);
+  std::uint32_t total = 0;
+  for (std::uint32_t x = 0; x < limit; ++x) {
+    out[x] = total;
+    total += std::exchange(scratch.slots[x], 0);
   }
-  return from + (from->value < limit);
+  out[limit] = total;
+  return out.data();
+}
+
+// The wildcard child's table of a dense node: the sum of its ten stretches
+// of `unit` values.
+const std::uint32_t* sumStretches(const std::uint32_t* table, std::uint32_t unit, std::vector<std::uint32_t>& out) {
+  if (out.size() < unit + 1) out.resize(unit + 1);
+  std::fill_n(out.begin(), unit + 1, 0);
+  for (std::uint32_t d = 0; d < 10; ++d) {
+    const std::uint32_t* stretch = table + d * unit;
+    const std::uint32_t start = stretch[0];
+    for (std::uint32_t x = 0; x <= unit; ++x) out[x] += stretch[x] - start;
+  }
+  return out.data();
 }
 
 // Sweeps every entry of the runs through the trie from node v at depth pos
@@ -152,38 +199,50 @@ bool sweepEach(std::span<const Run> runs, NodeId v, int pos) {
   return true;
 }
 
-// Fills the counters of the children of v (depth pos < 9) and below, from
-// the runs of the numbers that reach v (kept in runsAt[pos]).
-void fillNode(NodeId v, int pos) {
-  const std::uint32_t unit = pow10[keyWidth - 1 - pos];
-  const std::vector<Run>& runs = runsAt[pos];
-  std::vector<Run>& part = parts[pos];
-  // The children's rows and counters are far apart in memory: ask for them
-  // now, so that they arrive while the runs are being cut.
-  const Row& row = nxt[v];
-  for (NodeId child : row) {
+// The children's rows and counters are far apart in memory: ask for them
+// now, so that they arrive while the numbers are being cut.
+void prefetchChildren(NodeId v, int pos) {
+  for (const NodeId child : nxt[v]) {
     if (child == absent) continue;
     if (pos + 1 < keyWidth) __builtin_prefetch(&nxt[child]);  // depth-9 nodes have no row
     __builtin_prefetch(&cnt[child]);
   }
-  part.clear();
+}
+
+// How many of the numbers reaching the node at depth pos have each digit
+// there; for a sparse node, its runs cut by that digit go to `parts`.
+std::array<std::uint64_t, 10> cutByDigit(int pos) {
+  const std::uint32_t unit = pow10[keyWidth - 1 - pos];
+  Reach& here = scratch.reach[pos];
   std::array<std::uint64_t, 10> weight{};
-  for (const Run& r : runs) {
+  if (here.dense()) {
+    for (std::uint32_t d = 0; d < 10; ++d) weight[d] = here.table[(d + 1) * unit] - here.table[d * unit];
+    return weight;
+  }
+  here.parts.clear();
+  for (const Run& r : here.runs) {
     const Entry* from = r.begin;
     std::uint32_t before = r.before;
     for (std::uint32_t d = 0; d < 10; ++d) {
       const std::uint32_t limit = r.offset + (d + 1) * unit;
-      const Entry* to = d == 9 ? r.end : firstNotBelow(from, r.end, limit);
-      part.push_back({from, to, before, r.offset + d * unit});
-      weight[d] += part.back().weight();
+      const Entry* to =
+          d == 9 ? r.end : internal::lowerBound(from, r.end, limit, [](const Entry& e) { return e.value; });
+      here.parts.push_back({from, to, before, r.offset + d * unit});
+      weight[d] += here.parts.back().weight();
       if (to != from) before = (to - 1)->total;
       from = to;
     }
   }
+  return weight;
+}
 
+// Adds to the children of v (depth pos) the pairs of their digit: a digit
+// child d counts the numbers whose digit is greater (or equal at the last
+// position: the whole key then matches), the wildcard child every instance
+// digit below each number's digit (or up to it, at the last position).
+void countChildren(NodeId v, int pos, const std::array<std::uint64_t, 10>& weight) {
   const bool last = pos == keyWidth - 1;
-  // A digit child d counts the numbers whose digit is greater (or equal at
-  // the last position: the whole key then matches).
+  const Row& row = nxt[v];
   std::uint64_t above = 0;
   for (int d = 9; d >= 0; --d) {
     if (last) above += weight[d];
@@ -191,39 +250,60 @@ void fillNode(NodeId v, int pos) {
     if (!last) above += weight[d];
   }
   const NodeId w = row[wildcardSlot];
-  if (w != absent) {
-    std::uint64_t below = 0;  // instance digits below each number's digit
-    for (int d = 1; d < 10; ++d) below += d * weight[d];
-    if (last) below += above;  // `above` is now every number: the digit itself
-    cnt[w] += static_cast<std::int64_t>(below);
-  }
-  if (last) return;
+  if (w == absent) return;
+  std::uint64_t below = 0;
+  for (int d = 1; d < 10; ++d) below += d * weight[d];
+  if (last) below += above;  // `above` is now every number: the digit itself
+  cnt[w] += static_cast<std::int64_t>(below);
+}
 
-  // The child's runs: the non-empty parts of digit d (or of every digit),
-  // merged into one list once they are short.
-  const auto descend = [&](NodeId child, int digit) {
-    std::vector<Run>& next = runsAt[pos + 1];
-    next.clear();
-    std::size_t size = 0;
-    const std::size_t first = digit < 0 ? 0 : static_cast<std::size_t>(digit);
-    const std::size_t step = digit < 0 ? 1 : 10;
-    for (std::size_t k = first; k < part.size(); k += step) {
-      if (part[k].begin == part[k].end) continue;
-      next.push_back(part[k]);
-      size += static_cast<std::size_t>(part[k].end - part[k].begin);
-    }
-    if (next.empty()) return;
-    if (size <= fillThresholds.sweepBelow && sweepEach(next, child, pos + 1)) return;
-    if (next.size() > 1 && size < fillThresholds.shortRun * next.size()) {
-      const Run one = mergeRuns(next, size, unit, merged[pos + 1]);
-      next.assign(1, one);
-    }
+void fillNode(NodeId v, int pos);
+
+// Hands the child of the node at depth pos its numbers, those of `digit`
+// (-1: of every digit, for the wildcard child), and fills below it.
+void descend(NodeId child, int pos, int digit) {
+  const std::uint32_t unit = pow10[keyWidth - 1 - pos];
+  const Reach& here = scratch.reach[pos];
+  Reach& next = scratch.reach[pos + 1];
+  if (here.dense()) {
+    next.table = digit >= 0 ? here.table + digit * unit : sumStretches(here.table, unit, scratch.tables[pos + 1]);
     fillNode(child, pos + 1);
-  };
-  for (int d = 0; d < 10; ++d) {
-    if (row[d] != absent && weight[d] > 0) descend(row[d], d);
+    return;
   }
-  if (w != absent) descend(w, -1);
+  next.table = nullptr;
+  next.runs.clear();
+  std::size_t size = 0;
+  const std::size_t first = digit < 0 ? 0 : static_cast<std::size_t>(digit);
+  const std::size_t step = digit < 0 ? 1 : 10;
+  for (std::size_t k = first; k < here.parts.size(); k += step) {
+    if (here.parts[k].size() == 0) continue;
+    next.runs.push_back(here.parts[k]);
+    size += here.parts[k].size();
+  }
+  if (next.runs.empty()) return;
+  if (size <= fillThresholds.sweepBelow && sweepEach(next.runs, child, pos + 1)) return;
+  if (next.runs.size() > 1 && size < fillThresholds.shortRun * next.runs.size()) {
+    if (unit <= maxTable && size * fillThresholds.denseRatio >= unit) {
+      next.table = mergeIntoTable(next.runs, unit, scratch.tables[pos + 1]);
+    } else {
+      next.runs.assign(1, mergeRuns(next.runs, size, unit, scratch.merged[pos + 1]));
+    }
+  }
+  fillNode(child, pos + 1);
+}
+
+// Fills the counters of the children of v (depth pos < 9) and below, from
+// the numbers that reach v (scratch.reach[pos]).
+void fillNode(NodeId v, int pos) {
+  prefetchChildren(v, pos);
+  const std::array<std::uint64_t, 10> weight = cutByDigit(pos);
+  countChildren(v, pos, weight);
+  if (pos == keyWidth - 1) return;
+  const Row& row = nxt[v];
+  for (int d = 0; d < 10; ++d) {
+    if (row[d] != absent && weight[d] > 0) descend(row[d], pos, d);
+  }
+  if (row[wildcardSlot] != absent) descend(row[wildcardSlot], pos, -1);
 }
 
 }  // namespace
@@ -237,11 +317,12 @@ void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros)
     std::vector<std::uint32_t> spare;
     internal::radixSort(numbers, spare, 0, 30, [](std::uint32_t x) { return x; });
   }
+  std::vector<Entry>& sorted = scratch.sorted;
   sorted.clear();
   sorted.reserve(numbers.size() + 1);
   std::uint32_t total = extraZeros;
   if (extraZeros > 0) sorted.push_back({0, total});
-  for (std::uint32_t x : numbers) {
+  for (const std::uint32_t x : numbers) {
     ++total;
     if (!sorted.empty() && sorted.back().value == x) {
       sorted.back().total = total;
@@ -249,16 +330,11 @@ void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros)
       sorted.push_back({x, total});
     }
   }
-  // A long list's memory serves the fill better; a short one is kept for
-  // the next test case.
-  if (numbers.capacity() > (1 << 16)) {
-    std::vector<std::uint32_t>().swap(numbers);
-  } else {
-    numbers.clear();
-  }
   if (sorted.empty()) return;
-  runsAt[0].assign(1, {sorted.data(), sorted.data() + sorted.size(), 0, 0});
-  if (sorted.size() <= fillThresholds.sweepBelow && sweepEach(runsAt[0], 0, 0)) return;
+  Reach& root = scratch.reach[0];
+  root.table = nullptr;
+  root.runs.assign(1, {sorted.data(), sorted.data() + sorted.size(), 0, 0});
+  if (sorted.size() <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) return;
   fillNode(0, 0);
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "fill.h"
-#include "radix_sort.h"
+#include "fill_settings.h"
+#include "sorted.h"
 #include "sweep.h"
 #include "trie.h"
 
@@ -68,17 +69,13 @@ std::vector<std::uint32_t> randomNumbers(std::mt19937& rng, int count, std::uint
   return numbers;
 }
 
-// Every way of filling: the default, always by rec, never by rec with
-// merging as soon as there are two runs, and never merging.
-const FillThresholds settings[] = {{}, {1u << 30, 128}, {0, 1u << 30}, {0, 0}, {4, 2}};
-
 // Runs `check` under every setting of the thresholds.
 template <typename Check>
 void forEverySetting(Check check) {
   const FillThresholds saved = fillThresholds;
-  for (const FillThresholds& s : settings) {
+  for (const FillThresholds& s : fillSettings) {
     fillThresholds = s;
-    check("sweepBelow " + std::to_string(s.sweepBelow) + ", shortRun " + std::to_string(s.shortRun));
+    check(describe(s));
   }
   fillThresholds = saved;
 }
@@ -131,6 +128,19 @@ TEST(RadixSort, SortsStablyByTheChosenBits) {
     std::stable_sort(want.begin(), want.end(), [](std::uint64_t a, std::uint64_t b) { return a >> 32 < b >> 32; });
     internal::radixSort(items, spare, 32, bits, [](std::uint64_t x) { return x; });
     EXPECT_EQ(items, want) << bits;
+  }
+}
+
+TEST(LowerBound, AgreesWithTheStandardOne) {
+  std::mt19937 rng(6);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::uint32_t> values(rng() % 40);
+    for (std::uint32_t& x : values) x = rng() % 50;
+    std::sort(values.begin(), values.end());
+    const std::uint32_t limit = rng() % 52;
+    const std::uint32_t* got =
+        internal::lowerBound(values.data(), values.data() + values.size(), limit, [](std::uint32_t x) { return x; });
+    ASSERT_EQ(got - values.data(), std::lower_bound(values.begin(), values.end(), limit) - values.begin());
   }
 }
 

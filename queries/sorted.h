@@ -1,7 +1,9 @@
-// Least-significant-digit radix sort, stable, in passes of at most 11 bits.
-// Cost: O(items * passes) time, one second buffer of the items' size.
-// Tested through the fill and the driver, against std::sort in
-// tests/queries_fill_test.cpp.
+// Two general helpers on sorted data: a least-significant-digit radix sort
+// and a branch-free binary search.
+// Cost: the sort O(items * passes), in passes of at most 11 bits, with one
+// second buffer of the items' size; the search O(log n).
+// Tested against std::stable_sort and std::lower_bound in
+// tests/queries_fill_test.cpp, and through the fill and the driver.
 #pragma once
 
 #include <algorithm>
@@ -35,6 +37,20 @@ void radixSort(std::vector<T>& items, std::vector<T>& spare, int low, int bits, 
     for (const T& x : items) spare[first[(static_cast<std::uint64_t>(key(x)) >> shift) & mask]++] = x;
     items.swap(spare);
   }
+}
+
+// The first of [from, to) whose `key` is at least `limit`, the keys rising.
+// Branch-free: which half the search goes on in is as good as random.
+template <typename T, typename KeyOf>
+const T* lowerBound(const T* from, const T* to, std::uint32_t limit, KeyOf key) {
+  std::size_t length = static_cast<std::size_t>(to - from);
+  if (length == 0) return from;
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    from = key(from[half - 1]) < limit ? from + half : from;
+    length -= half;
+  }
+  return from + (key(*from) < limit);
 }
 
 }  // namespace queries::internal

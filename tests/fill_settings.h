@@ -1,0 +1,17 @@
+// Every way the counter fill can go, for the tests and the differential
+// fuzzer: the defaults; always by `rec`; always merging, into lists only or
+// into tables whenever the values allow; never merging; and a mix.
+#pragma once
+
+#include <string>
+
+#include "fill.h"
+
+inline constexpr queries::FillThresholds fillSettings[] = {
+    {}, {1u << 30, 128, 8}, {0, 1u << 30, 0}, {0, 1u << 30, 1u << 30}, {0, 0, 8}, {4, 2, 1},
+};
+
+inline std::string describe(const queries::FillThresholds& s) {
+  return "sweepBelow " + std::to_string(s.sweepBelow) + ", shortRun " + std::to_string(s.shortRun) + ", denseRatio " +
+         std::to_string(s.denseRatio);
+}
