@@ -16,7 +16,6 @@ namespace {
 using namespace queries;
 
 struct Case {
-  std::vector<std::string> numberKeys;
   std::vector<std::uint32_t> numbers;
 };
 
@@ -35,7 +34,6 @@ Case load(const char* name) {
   resetTrie(static_cast<std::size_t>(keyWidth * w.patterns + 1), static_cast<std::size_t>(w.patterns));
   Case c;
   for (int i = 0; i < w.numbers; ++i) {
-    c.numberKeys.push_back(words[2 + i]);
     c.numbers.push_back(static_cast<std::uint32_t>(std::stoul(words[2 + i])));
   }
   for (int j = 0; j < w.patterns; ++j) {
@@ -48,9 +46,9 @@ Case load(const char* name) {
 
 void perNumberSweep(benchmark::State& state, const char* name) {
   const Case c = load(name);
-  const std::size_t count = std::min<std::size_t>(c.numberKeys.size(), 100000);  // rec is slow
+  const std::size_t count = std::min<std::size_t>(c.numbers.size(), 100000);  // rec is slow
   for (auto _ : state) {
-    for (std::size_t i = 0; i < count; ++i) rec(c.numberKeys[i], 0, 0, 1);
+    for (std::size_t i = 0; i < count; ++i) rec(c.numbers[i], 0, 0, 1);
     benchmark::DoNotOptimize(cnt.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));

@@ -7,6 +7,7 @@
 #include "check.h"
 #include "run_text.h"
 #include "umbrix.h"
+#include "umbrix_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -22,14 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in{std::string(input)};
   std::int32_t w[4] = {};
   require(static_cast<bool>(in >> w[0] >> w[1] >> w[2] >> w[3]), "an answer comes from four integers");
-  const long long v[4] = {w[0], w[1], w[2], w[3]};
-  if ((v[0] == 2 && v[1] == 1 && v[2] == 3 && v[3] == 2) || (v[0] == 5 && v[1] == 6 && v[2] == 1 && v[3] == 1)) {
-    require(output == (v[0] == 2 ? "4" : "1"), "a fixed answer is its digit alone");
-    return 0;
-  }
-  const long long exact = (v[2] / v[0]) * (v[3] / v[1]);
-  long long wrapped = ((exact % 4294967296LL) + 4294967296LL) % 4294967296LL;
-  if (wrapped >= 2147483648LL) wrapped -= 4294967296LL;
-  require(output == std::to_string(wrapped) + "\n", "the answer is the wrapped product of the quotients");
+  require(output == reference(w[0], w[1], w[2], w[3]), "the answer is the fixed one or the 64-bit reference's");
   return 0;
 }

@@ -1,8 +1,9 @@
-// The loop over test cases: reading the counts and words of one test case,
-// making keys, filling the trie and writing one answer line per pattern.
-// Cost: linear in the input, plus the fill (fill.cpp). Memory: the numbers
-// and pattern keys of one test case, never a count the input claims: the
-// words missing at the end of the input are counted, not stored.
+// The loop over test cases: read one (words.cpp), build its trie from the
+// pattern keys in sorted order, fill the counters (fill.cpp), and write one
+// answer line per pattern, in input order.
+// Cost: linear in the input, plus the sort of the keys and the fill.
+// Memory: one test case's numbers and keys, one answer per pattern, and the
+// trie; never a count the input claims.
 // Tested by tests/queries_driver_test.cpp (in-process, against a brute force)
 // and tests/queries_e2e_test.cpp (the binary).
 #include "driver.h"
@@ -17,111 +18,13 @@
 #include "fill.h"
 #include "sorted.h"
 #include "sweep.h"
+#include "words.h"
 
 namespace queries {
 
-Key padKey(std::string_view word) {
-  Key key;
-  key.fill('0');
-  word = word.substr(0, key.size());
-  std::copy(word.begin(), word.end(), key.end() - static_cast<std::ptrdiff_t>(word.size()));
-  return key;
-}
-
-void markWildcards(Key& key) {
-  for (char& c : key) {
-    if (c == '?') c = ':';
-  }
-}
-
-Key keyOf(std::uint32_t code) {
-  Key key;
-  for (int k = keyWidth - 1; k >= 0; --k, code /= slotCount) key[k] = static_cast<char>('0' + code % slotCount);
-  return key;
-}
-
 namespace {
 
-// The words of one test case as read, and how many words of each list the
-// input no longer held.
-struct TestCase {
-  std::vector<std::uint32_t> numbers;  // values
-  // Per pattern in input order, its key's code above its index: sorted, the
-  // keys come in trie order and equal keys together.
-  std::vector<std::uint64_t> patterns;
-  std::uint32_t missingNumbers = 0;
-  std::uint32_t missingPatterns = 0;
-};
-
-// The value of a number word of 1 to 9 digits; false for any other word.
-bool numberValue(std::string_view w, std::uint32_t& x) {
-  if (w.empty() || w.size() > keyWidth) return false;
-  x = 0;
-  for (const char c : w) {
-    if (!isDigit(c)) return false;
-    x = x * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  return true;
-}
-
-// The code of a pattern word of 1 to 9 digits and '?'; false for any other.
-bool patternCode(std::string_view w, std::uint32_t& code) {
-  if (w.empty() || w.size() > keyWidth) return false;
-  code = 0;
-  for (const char c : w) {
-    if (!isDigit(c) && c != '?') return false;
-    code = code * slotCount + static_cast<std::uint32_t>(c == '?' ? wildcardSlot : c - '0');
-  }
-  return true;
-}
-
 std::string_view view(const Key& k) { return {k.data(), k.size()}; }
-
-std::string testCaseName(int testCase) { return "test case " + std::to_string(testCase); }
-
-// Reads `count` words, handing each to `take`. A word is read to at most
-// ten bytes: the tenth already puts it outside the format. Gives the number
-// of words the input no longer held, or -1 when `take` refused a word.
-template <typename Take>
-std::int64_t readList(Input& in, std::int32_t count, Take take) {
-  std::array<char, keyWidth + 1> bytes;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::size_t size = in.readWord(bytes.data(), bytes.size());
-    if (size == 0) return count - i;
-    if (!take(std::string_view(bytes.data(), size), i + 1)) return -1;
-  }
-  return 0;
-}
-
-// Reads the words of a test case of n numbers and m patterns. False when a
-// word is outside the format (`outcome` says which).
-bool readWords(Input& in, int testCase, std::int32_t n, std::int32_t m, TestCase& words, Outcome& outcome) {
-  const auto reject = [&](const char* item, int k, std::string_view word, const char* why) {
-    outcome = {1, false,
-               testCaseName(testCase) + ", " + item + " " + std::to_string(k) + ": " +
-                   quoted(word, word.size() > keyWidth && in.continues()) + why};
-    return false;
-  };
-  words.numbers.clear();
-  words.patterns.clear();
-  const std::int64_t missingNumbers = readList(in, n, [&](std::string_view word, int k) {
-    std::uint32_t x;
-    if (!numberValue(word, x)) return reject("number", k, word, " is not a number of 1 to 9 digits");
-    words.numbers.push_back(x);
-    return true;
-  });
-  if (missingNumbers < 0) return false;
-  const std::int64_t missingPatterns = readList(in, m, [&](std::string_view word, int k) {
-    std::uint32_t code;
-    if (!patternCode(word, code)) return reject("pattern", k, word, " is not a pattern of 1 to 9 digits and '?'");
-    words.patterns.push_back(std::uint64_t{code} << 32 | static_cast<std::uint32_t>(k - 1));
-    return true;
-  });
-  if (missingPatterns < 0) return false;
-  words.missingNumbers = static_cast<std::uint32_t>(missingNumbers);
-  words.missingPatterns = static_cast<std::uint32_t>(missingPatterns);
-  return true;
-}
 
 // The answer line of a pattern: decimal digits and a line end.
 std::string_view answerLine(std::int64_t answer, std::array<char, 24>& text) {
@@ -219,20 +122,10 @@ Outcome runQueries(const Source& source, const Sink& sink) {
   TestCase words;
   std::vector<std::int64_t> answers;
   for (int testCase = 1; !out.failed(); ++testCase) {
-    // A count that cannot be read ends the run, but a negative one is
-    // outside the format only once both are read.
-    const Integer n = in.readInt();
-    if (n.result != Integer::read) break;
-    const Integer m = in.readInt();
-    if (m.result != Integer::read) break;
-    if (n.value < 0 || m.value < 0) {
-      const bool first = n.value < 0;
-      outcome = {1, false,
-                 testCaseName(testCase) + (first ? ": the number count " : ": the pattern count ") +
-                     quoted((first ? n : m).text) + " is negative"};
-      break;
-    }
-    if (!readWords(in, testCase, n.value, m.value, words, outcome) || readFailed(in, outcome)) break;
+    std::string why;
+    const Reading got = readTestCase(in, testCase, words, why);
+    if (got == Reading::rejected) outcome = {1, false, why};
+    if (got != Reading::testCase || readFailed(in, outcome)) break;
     answer(words, answers, out);
   }
   if (outcome.status == 0) readFailed(in, outcome);

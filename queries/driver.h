@@ -2,13 +2,10 @@
 // source of input bytes, answer lines to a sink.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "input.h"
 #include "output.h"
-#include "trie.h"
 
 namespace queries {
 
@@ -18,15 +15,6 @@ struct Outcome {
   bool aboutOutput = false;  // status 2: the output, not the input, failed
   std::string message;       // status 1 or 2: what is wrong, and where
 };
-
-// The word right-aligned behind '0's (words of up to nine characters).
-Key padKey(std::string_view word);
-// Turns every '?' of a key into ':', the wildcard's slot character.
-void markWildcards(Key& key);
-// The key whose characters are the base-11 digits of `code`, most
-// significant first, digit 10 being the wildcard ':'. Codes order keys as
-// the trie orders their paths.
-Key keyOf(std::uint32_t code);
 
 // Answers every test case of the input. It stops at the first count or word
 // outside the format, after every earlier test case's answers.

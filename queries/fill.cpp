@@ -70,8 +70,6 @@ struct Reach {
   bool dense() const { return table != nullptr; }
 };
 
-constexpr std::array<std::uint32_t, 10> pow10 = {1,      10,      100,      1000,      10000,
-                                                 100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr std::uint32_t maxTable = 1 << 22;  // the most values a merge table or a dense table holds
 
 // The fill's working memory, kept from one test case to the next. Between
@@ -186,14 +184,10 @@ bool sweepEach(std::span<const Run> runs, NodeId v, int pos) {
   std::uint64_t weight = 0;
   for (const Run& r : runs) weight += r.weight();
   if (weight > INT32_MAX / 10) return false;
-  std::array<char, keyWidth> key{};
   for (const Run& r : runs) {
     std::uint32_t before = r.before;
     for (const Entry* e = r.begin; e != r.end; before = e->total, ++e) {
-      std::uint32_t x = e->value - r.offset;
-      for (int k = keyWidth - 1; k >= pos; --k, x /= 10)
-        key[static_cast<std::size_t>(k)] = static_cast<char>('0' + x % 10);
-      rec({key.data(), key.size()}, v, pos, static_cast<std::int32_t>(e->total - before));
+      rec(e->value - r.offset, v, pos, static_cast<std::int32_t>(e->total - before));
     }
   }
   return true;

@@ -8,19 +8,19 @@
 
 namespace queries {
 
-void rec(std::string_view key, NodeId v, int pos, std::int32_t weight) {
+void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight) {
   while (v != absent) {
     if (pos == keyWidth) {
       cnt[v] += weight;
       return;
     }
-    const int c = key[pos] - '0';
+    const auto c = static_cast<int>(number / pow10[static_cast<std::size_t>(keyWidth - 1 - pos)] % 10);
     const Row& row = nxt[v];
     // Every instance digit below c makes the instance smaller, whatever follows.
     for (int d = 0; d < c; ++d) {
       if (row[d] != absent) cnt[row[d]] += weight;
     }
-    rec(key, row[c], pos + 1, weight);
+    rec(number, row[c], pos + 1, weight);
     const NodeId w = row[wildcardSlot];
     if (w == absent) return;
     cnt[w] += static_cast<std::int64_t>(c * weight);  // formed in 32 bits, as the contract allows

@@ -11,8 +11,8 @@
 
 namespace queries {
 
-std::vector<Row, UninitialisedAllocator<Row>> nxt;
-std::vector<std::int64_t, UninitialisedAllocator<std::int64_t>> cnt;
+std::vector<Row, internal::UninitialisedAllocator<Row>> nxt;
+std::vector<std::int64_t, internal::UninitialisedAllocator<std::int64_t>> cnt;
 NodeId sz = 0;
 NodeId firstLeaf = 0;
 NodeId leafSz = 0;
@@ -54,6 +54,12 @@ void add(std::string_view key) {
     if (child == absent) child = k + 1 == keyWidth ? newLeaf() : newNode();
     v = child;
   }
+}
+
+Key keyOf(std::uint32_t code) {
+  Key key;
+  for (int k = keyWidth - 1; k >= 0; --k, code /= slotCount) key[k] = static_cast<char>('0' + code % slotCount);
+  return key;
 }
 
 Path walkPath(std::string_view key) {

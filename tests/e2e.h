@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "same_text.h"
+
 struct ProgramRun {
   int status = -1;
   std::optional<std::string> output;  // the task output file, if it exists
@@ -72,7 +74,8 @@ inline ProgramRun runIn(const std::string& binary, const std::string& inName, co
 // A run that succeeded with exactly this output and nothing on standard error.
 inline void expectClean(const ProgramRun& run, const std::string& output) {
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, output);
+  ASSERT_TRUE(run.output.has_value());
+  EXPECT_TRUE(sameText(*run.output, output));
   EXPECT_EQ(run.errors, "");
 }
 

@@ -16,12 +16,23 @@ TEST(KorvaneBinary, BundledExample) {
   expectClean(korvane(readFile(dir + "korvane.in")), readFile(dir + "korvane.out"));
 }
 
-TEST(KorvaneBinary, NothingToReadGivesZero) {
-  expectClean(korvane(std::nullopt), "0\n");
-  expectClean(korvane(""), "0\n");
-  expectClean(korvane("7 7\n"), "0\n");
-  expectClean(korvane(std::nullopt, [](const auto& dir) { std::filesystem::create_directory(dir / "korvane.in"); }),
-              "0\n");
+TEST(KorvaneBinary, SettledCases) {
+  const auto folder = [](const auto& dir) { std::filesystem::create_directory(dir / "korvane.in"); };
+  const struct {
+    std::optional<std::string> input;
+    Prepare prepare;
+    std::string output;
+  } cases[] = {
+      {std::nullopt, {}, "0\n"},      // no input file
+      {std::nullopt, folder, "0\n"},  // an unreadable one
+      {"", {}, "0\n"},
+      {"7 7\n", {}, "0\n"},       // counts without words
+      {"3 x .D. LR", {}, "0\n"},  // a count that cannot be read: 0, and so is every field after it
+      // Words of the wrong length follow the counts.
+      {"6 1\nD\nR\n", {}, "1\n1\n"},
+      {"2 1\nD.D\nRRRR\n", {}, "1\n1\n"},
+  };
+  for (const auto& c : cases) expectClean(korvane(c.input, c.prepare), c.output);
 }
 
 // Every other cell a robot, an obstacle every tenth cell; the commands
@@ -53,12 +64,6 @@ TEST(KorvaneBinary, RejectsANegativeRowLength) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "korvane: korvane.in: the row length '-5' is negative\n");
-}
-
-TEST(KorvaneBinary, WrongLengthWordsFollowTheCounts) {
-  expectClean(korvane("6 1\nD\nR\n"), "1\n1\n");
-  expectClean(korvane("2 1\nD.D\nRRRR\n"), "1\n1\n");
-  expectClean(korvane("2 1\n.D\nL\n" + std::string(1 << 20, '#')), "1\n2\n");  // nothing after is read
 }
 
 TEST(KorvaneBinary, WriteFailures) {

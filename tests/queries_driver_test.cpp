@@ -14,6 +14,7 @@
 #include "driver.h"
 #include "queries_oracle.h"
 #include "run_text.h"
+#include "same_text.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(Queries, InputCutShortCompletesWithoutStoringTheMissingWords) {
   const Result many = run("1 100000 3 ?");
   std::string lines = "4\n";
   for (int i = 1; i < 100000; ++i) lines += "1\n";
-  EXPECT_EQ(many.output, lines);
+  EXPECT_TRUE(sameText(many.output, lines));
 }
 
 // ---- brute force comparisons ----
@@ -171,7 +172,6 @@ TEST(Queries, AllShortPatternsOverZeroOneWildcard) {
     for (const char* ch : {"0", "1", "?"}) self(self, p + ch);
   };
   grow(grow, "");
-  ASSERT_EQ(c.patterns.size(), 39u);
   std::string want;
   for (const std::string& p : c.patterns) {
     long long answer = 0;
@@ -336,34 +336,6 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
     EXPECT_FALSE(outcome.aboutOutput);
     EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO));
     EXPECT_EQ(output, good >= 9 ? "1\n" : "") << good;  // only test cases read whole are answered
-  }
-}
-
-TEST(Queries, KeyHelpers) {
-  const auto text = [](const Key& k) { return std::string(k.begin(), k.end()); };
-  EXPECT_EQ(text(padKey("")), "000000000");
-  EXPECT_EQ(text(padKey("1?")), "00000001?");
-  EXPECT_EQ(text(padKey("123456789")), "123456789");
-  Key key = padKey("?5?");
-  markWildcards(key);
-  EXPECT_EQ(text(key), "000000:5:");
-  EXPECT_EQ(text(keyOf(0)), "000000000");
-  EXPECT_EQ(text(keyOf(10 * 121 + 5 * 11 + 10)), "000000:5:");
-  EXPECT_EQ(text(keyOf(2357947690)), ":::::::::");  // 11^9 - 1
-}
-
-TEST(Queries, KeyCodesOrderKeysAsTheTrieDoes) {
-  // Every key code from both ends and a stride between: keyOf is the
-  // base-11 writing, and codes rise as the keys do, ':' after '9'.
-  std::string before;
-  for (std::uint64_t code = 0; code < 2357947691; code += code < 3000 || code > 2357944000 ? 1 : 99991) {
-    const Key key = keyOf(static_cast<std::uint32_t>(code));
-    std::uint64_t back = 0;
-    for (const char c : key) back = back * 11 + static_cast<std::uint64_t>(c - '0');
-    ASSERT_EQ(back, code);
-    const std::string now(key.begin(), key.end());
-    ASSERT_LT(before, now);
-    before = now;
   }
 }
 

@@ -17,19 +17,14 @@ namespace {
 
 using namespace queries;
 
-std::string key(std::uint32_t value) {
-  std::string k = std::to_string(value);
-  return std::string(keyWidth - k.size(), '0') + k;
-}
-
 // Fills the trie both ways and compares every counter; `zeros` extra
 // numbers 0 go to rec as one weighted sweep.
 void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector<std::uint32_t> numbers,
                         std::uint32_t zeros, const std::string& label) {
   resetTrie(keyWidth * patternKeys.size() + 1, patternKeys.size());
   for (const std::string& p : patternKeys) add(p);
-  for (std::uint32_t x : numbers) rec(key(x), 0, 0, 1);
-  if (zeros > 0) rec(key(0), 0, 0, static_cast<std::int32_t>(zeros));
+  for (std::uint32_t x : numbers) rec(x, 0, 0, 1);
+  if (zeros > 0) rec(0, 0, 0, static_cast<std::int32_t>(zeros));
   // Every counter: those above depth 9, and those at depth 9.
   const auto counters = [] {
     std::vector<std::int64_t> all(cnt.begin(), cnt.begin() + sz);

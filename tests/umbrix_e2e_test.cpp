@@ -23,10 +23,11 @@ TEST(UmbrixBinary, ExactBytes) {
       // Fixed answers: one digit, no line end.
       {"2 1 3 2\n", "4"},
       {"5\n6\n1\n1\n", "1"},
-      // Computed answers, and what follows the fourth value is never needed.
+      // Computed answers, and what follows the fourth value, glued to it or
+      // not, is not read.
       {"2 1 3 3\n", "3\n"},
       {"2 3 -7 10", "-9\n"},
-      {"3 4 100 100\n" + std::string(1 << 20, 'x'), "825\n"},
+      {"3 4 100 100x 7", "825\n"},
   };
   for (const auto& c : cases) expectClean(umbrix(c.input), c.output);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run_text.h"
+#include "umbrix_oracle.h"
 
 namespace {
 
@@ -55,14 +56,6 @@ TEST(Umbrix, ListedCases) {
   for (const auto& c : cases) EXPECT_EQ(run(c.input), c.output) << c.input;
 }
 
-// The exact product of the truncated quotients, wrapped into 32 bits by hand.
-std::string reference(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
-  std::int64_t product = (c / a) * (d / b);
-  std::int64_t wrapped = ((product % 4294967296) + 4294967296) % 4294967296;
-  if (wrapped >= 2147483648) wrapped -= 4294967296;
-  return std::to_string(wrapped) + "\n";
-}
-
 TEST(Umbrix, MatchesA64BitReference) {
   std::mt19937_64 rng(20261211);
   const std::int64_t special[] = {
@@ -84,8 +77,6 @@ TEST(Umbrix, MatchesA64BitReference) {
     for (auto& x : v) x = pick();
     if (v[0] == 0 || v[1] == 0) continue;
     if ((v[0] == -1 && v[2] == INT32_MIN) || (v[1] == -1 && v[3] == INT32_MIN)) continue;
-    if ((v[0] == 2 && v[1] == 1 && v[2] == 3 && v[3] == 2) || (v[0] == 5 && v[1] == 6 && v[2] == 1 && v[3] == 1))
-      continue;
     const std::string input =
         std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\t" + std::to_string(v[3]);
     ASSERT_EQ(run(input), reference(v[0], v[1], v[2], v[3])) << input;
@@ -110,12 +101,7 @@ TEST(Umbrix, ReadsAsTheStandardLibraryReads) {
     std::int32_t v[4] = {};
     const bool read = static_cast<bool>(in >> v[0] >> v[1] >> v[2] >> v[3]);
     std::string want;
-    if (read && v[0] == 2 && v[1] == 1 && v[2] == 3 && v[3] == 2) {
-      want = "4";
-    } else if (read && v[0] == 5 && v[1] == 6 && v[2] == 1 && v[3] == 1) {
-      want = "1";
-    } else if (read && v[0] != 0 && v[1] != 0 && !(v[0] == -1 && v[2] == INT32_MIN) &&
-               !(v[1] == -1 && v[3] == INT32_MIN)) {
+    if (read && v[0] != 0 && v[1] != 0 && !(v[0] == -1 && v[2] == INT32_MIN) && !(v[1] == -1 && v[3] == INT32_MIN)) {
       want = reference(v[0], v[1], v[2], v[3]);
     }
     std::string output;

@@ -1,0 +1,116 @@
+// Reading one test case: the counts by formatted integer reading, then the
+// words, each read to at most ten bytes, since the tenth already puts it
+// outside the format. Number words become values, pattern words key codes.
+// Cost: linear in the bytes read. Memory: 4 bytes a number word and 8 a
+// pattern word present; the words missing at the end of the input are
+// counted, never stored, whatever the counts claim.
+// Tested by tests/queries_driver_test.cpp, against the standard library's
+// own reading, and end to end.
+#include "words.h"
+
+#include <algorithm>
+#include <array>
+
+namespace queries {
+
+Key padKey(std::string_view word) {
+  Key key;
+  key.fill('0');
+  word = word.substr(0, key.size());
+  std::copy(word.begin(), word.end(), key.end() - static_cast<std::ptrdiff_t>(word.size()));
+  return key;
+}
+
+void markWildcards(Key& key) {
+  for (char& c : key) {
+    if (c == '?') c = ':';
+  }
+}
+
+namespace {
+
+// The value of a number word of 1 to 9 digits; false for any other word.
+bool numberValue(std::string_view w, std::uint32_t& x) {
+  if (w.empty() || w.size() > keyWidth) return false;
+  x = 0;
+  for (const char c : w) {
+    if (!isDigit(c)) return false;
+    x = x * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return true;
+}
+
+std::string testCaseName(int testCase) { return "test case " + std::to_string(testCase); }
+
+// Reads `count` words, handing each to `take`. A word is read to at most
+// ten bytes: the tenth already puts it outside the format. Gives the number
+// of words the input no longer held, or -1 when `take` refused a word.
+template <typename Take>
+std::int64_t readList(Input& in, std::int32_t count, Take take) {
+  std::array<char, keyWidth + 1> bytes;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::size_t size = in.readWord(bytes.data(), bytes.size());
+    if (size == 0) return count - i;
+    if (!take(std::string_view(bytes.data(), size), i + 1)) return -1;
+  }
+  return 0;
+}
+
+// Reads the words of a test case of n numbers and m patterns. False when a
+// word is outside the format (`why` says which).
+bool readWords(Input& in, int testCase, std::int32_t n, std::int32_t m, TestCase& words, std::string& why) {
+  const auto reject = [&](const char* item, int k, std::string_view word, const char* what) {
+    why = testCaseName(testCase) + ", " + item + " " + std::to_string(k) + ": " +
+          quoted(word, word.size() > keyWidth && in.continues()) + what;
+    return false;
+  };
+  words.numbers.clear();
+  words.patterns.clear();
+  const std::int64_t missingNumbers = readList(in, n, [&](std::string_view word, int k) {
+    std::uint32_t x;
+    if (!numberValue(word, x)) return reject("number", k, word, " is not a number of 1 to 9 digits");
+    words.numbers.push_back(x);
+    return true;
+  });
+  if (missingNumbers < 0) return false;
+  const std::int64_t missingPatterns = readList(in, m, [&](std::string_view word, int k) {
+    std::uint32_t code;
+    if (!patternCode(word, code)) return reject("pattern", k, word, " is not a pattern of 1 to 9 digits and '?'");
+    words.patterns.push_back(std::uint64_t{code} << 32 | static_cast<std::uint32_t>(k - 1));
+    return true;
+  });
+  if (missingPatterns < 0) return false;
+  words.missingNumbers = static_cast<std::uint32_t>(missingNumbers);
+  words.missingPatterns = static_cast<std::uint32_t>(missingPatterns);
+  return true;
+}
+
+}  // namespace
+
+bool patternCode(std::string_view w, std::uint32_t& code) {
+  if (w.empty() || w.size() > keyWidth) return false;
+  code = 0;
+  for (const char c : w) {
+    if (!isDigit(c) && c != '?') return false;
+    code = code * slotCount + static_cast<std::uint32_t>(c == '?' ? wildcardSlot : c - '0');
+  }
+  return true;
+}
+
+Reading readTestCase(Input& in, int testCase, TestCase& words, std::string& why) {
+  // A count that cannot be read ends the run, but a negative one is outside
+  // the format only once both are read.
+  const Integer n = in.readInt();
+  if (n.result != Integer::read) return Reading::ended;
+  const Integer m = in.readInt();
+  if (m.result != Integer::read) return Reading::ended;
+  if (n.value < 0 || m.value < 0) {
+    const bool first = n.value < 0;
+    why = testCaseName(testCase) + (first ? ": the number count " : ": the pattern count ") +
+          quoted((first ? n : m).text) + " is negative";
+    return Reading::rejected;
+  }
+  return readWords(in, testCase, n.value, m.value, words, why) ? Reading::testCase : Reading::rejected;
+}
+
+}  // namespace queries
