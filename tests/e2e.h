@@ -41,13 +41,14 @@ inline std::vector<Prepare> unwritableOutputs(const std::string& outName) {
 }
 
 // Every run is limited, so that a fault fails the test cheaply: a writer
-// that runs away stops at the file-size limit (512 MiB), and one that holds
-// what it should not at the address-space limit (1 GiB; not under the
+// that runs away stops at the file-size limit (512 MiB), a reader that
+// reads what it should not at the processor-time limit (20 s), and one that
+// holds what it should not at the address-space limit (1 GiB; not under the
 // sanitizers, whose shadow memory needs far more).
 #ifdef E2E_SANITIZED
-inline constexpr const char* runLimits = "ulimit -f 1048576; ";
+inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -t 20; ";
 #else
-inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -v 1048576; ";
+inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -t 20; ulimit -v 1048576; ";
 #endif
 
 // Runs `binary` in a new folder that holds `input` as `inName` (none when

@@ -144,6 +144,18 @@ TEST(Korvane, ReadsAsScanfReadsTheFourFields) {
   }
 }
 
+TEST(Korvane, ReadsNoFurtherThanTheCommandsCount) {
+  // The command word goes on into NUL bytes: its first m characters are all
+  // that is read, and the source is asked for no more than their block.
+  const std::string input = "10 5\n.D..#.D...\nRRLLL" + std::string(std::size_t{8} << 20, '\0');
+  std::size_t handedOut = 0;
+  std::string output;
+  const Outcome outcome = runKorvane(countingSource(input, handedOut), textSink(output));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(output, "2\n2 7\n");
+  EXPECT_LE(handedOut, std::size_t{1} << 16);
+}
+
 TEST(Korvane, CountsBeyondTheWordsNeedNoMemory) {
   // n and m at the top of the 32-bit range: positions and shifts must not wrap.
   EXPECT_EQ(run("2147483647 2147483647 D R"), "0\n");

@@ -296,18 +296,10 @@ TEST(Queries, ReadsNoFurtherThanTheReadingGoes) {
   // After the last test case only the next count is looked for, and a NUL
   // byte is no whitespace: the reading of it fails at once, so the source is
   // asked for no more than the block that holds it.
-  const std::string text = "2 2\n5 12\n1? ?\n";
+  const std::string input = "2 2\n5 12\n1? ?\n" + std::string(std::size_t{8} << 20, '\0');
   std::size_t handedOut = 0;
   std::string output;
-  const std::string input = text + std::string(std::size_t{8} << 20, '\0');
-  auto source = textSource(input);
-  const Outcome outcome = runQueries(
-      [&](char* buffer, std::size_t size) {
-        const std::ptrdiff_t n = source(buffer, size);
-        handedOut += static_cast<std::size_t>(n);
-        return n;
-      },
-      textSink(output));
+  const Outcome outcome = runQueries(countingSource(input, handedOut), textSink(output));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(output, "3\n16\n");
   EXPECT_LE(handedOut, std::size_t{1} << 16);

@@ -18,6 +18,16 @@ inline auto textSource(std::string_view text, std::size_t piece = std::size_t{1}
   };
 }
 
+// A source handing out `text` and counting in `handedOut` the bytes it
+// handed out, so that a test sees how far a run read.
+inline auto countingSource(std::string_view text, std::size_t& handedOut) {
+  return [source = textSource(text), &handedOut](char* buffer, std::size_t size) mutable {
+    const std::ptrdiff_t n = source(buffer, size);
+    handedOut += static_cast<std::size_t>(n);
+    return n;
+  };
+}
+
 // A sink appending to `text`.
 inline auto textSink(std::string& text) {
   return [&text](std::string_view bytes) {

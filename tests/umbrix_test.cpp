@@ -111,6 +111,22 @@ TEST(Umbrix, ReadsAsTheStandardLibraryReads) {
   }
 }
 
+TEST(Umbrix, ReadsNoFurtherThanTheFourthValue) {
+  const std::string input = "3 4 100 100" + std::string(std::size_t{8} << 20, '7');
+  std::size_t handedOut = 0;
+  std::string output;
+  const Outcome outcome = runUmbrix(countingSource(input, handedOut), textSink(output));
+  // The digits go on, so the fourth value is out of range: its reading
+  // stops once the message has its first 24 bytes.
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_LE(handedOut, std::size_t{1} << 16);
+  const std::string complete = "3 4 100 100\n" + std::string(std::size_t{8} << 20, '7');
+  handedOut = 0;
+  EXPECT_EQ(runUmbrix(countingSource(complete, handedOut), textSink(output)).status, 0);
+  EXPECT_EQ(output, "825\n");
+  EXPECT_LE(handedOut, std::size_t{1} << 16);
+}
+
 TEST(Umbrix, RejectsInputOutsideTheFormat) {
   const struct {
     const char* input;

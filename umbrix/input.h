@@ -64,9 +64,10 @@ class Input {
   }
 
   // Formatted integer reading: whitespace, an optional sign and the longest
-  // run of digits after it. The input is left right after the last digit. On
-  // no digits, `text` takes the rest of the word found (the reading has failed
-  // there, so nothing later depends on where it stops).
+  // run of digits after it. The input is left right after the last digit.
+  // Where the reading fails, nothing later depends on where it stops: on no
+  // digits, `text` takes the rest of the word found, and a value out of
+  // range is read no further than its first 24 bytes.
   Integer readInt() {
     Integer got;
     skipSpace();
@@ -78,6 +79,12 @@ class Input {
     const bool negative = !got.text.empty() && got.text[0] == '-';
     std::int64_t magnitude = 0;
     while (isDigit(peek())) {
+      // Past 2^31 no further digit brings the value back into range: the
+      // reading stops once the message has its bytes.
+      if (magnitude > std::int64_t{1} << 31 && got.text.size() == keptForMessages) {
+        got.more = true;
+        break;
+      }
       // Clamped, so that any run of digits stays out of range, never wraps.
       magnitude = std::min<std::int64_t>(magnitude * 10 + (peek() - '0'), std::int64_t{1} << 32);
       take(got);
