@@ -36,11 +36,11 @@ Case load(const char* name) {
   for (int i = 0; i < w.numbers; ++i) {
     c.numbers.push_back(static_cast<std::uint32_t>(std::stoul(words[2 + i])));
   }
-  for (int j = 0; j < w.patterns; ++j) {
-    std::string key = words[2 + w.numbers + j];
-    std::replace(key.begin(), key.end(), '?', ':');
-    add(key);
-  }
+  // In sorted order, as queries adds them, so that nodes lie in trie order.
+  std::vector<std::string> keys(words.begin() + 2 + w.numbers, words.begin() + 2 + w.numbers + w.patterns);
+  for (std::string& key : keys) std::replace(key.begin(), key.end(), '?', ':');
+  std::sort(keys.begin(), keys.end());
+  for (const std::string& key : keys) add(key);
   return c;
 }
 

@@ -87,8 +87,8 @@ struct Scratch {
 Scratch scratch;
 
 // Adds the weights of the runs' entries per value into `slots`, values
-// below `limit`.
-void addUpInSlots(std::span<const Run> runs, std::uint32_t limit, bool markUsed) {
+// below `limit`, and marks the values in `used`.
+void addUpInSlots(std::span<const Run> runs, std::uint32_t limit) {
   if (scratch.slots.size() < limit) {
     scratch.slots.resize(limit);
     scratch.used.resize(limit / 64 + 1);
@@ -98,7 +98,7 @@ void addUpInSlots(std::span<const Run> runs, std::uint32_t limit, bool markUsed)
     for (const Entry* e = r.begin; e != r.end; before = e->total, ++e) {
       const std::uint32_t x = e->value - r.offset;
       scratch.slots[x] += e->total - before;
-      if (markUsed) scratch.used[x / 64] |= std::uint64_t{1} << (x % 64);
+      scratch.used[x / 64] |= std::uint64_t{1} << (x % 64);
     }
   }
 }
@@ -114,7 +114,7 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
   if (limit / 64 <= size && limit <= maxTable) {
     // Values dense enough: add the weights up in a table and read the used
     // slots back in order through a bitmap of them.
-    addUpInSlots(runs, limit, true);
+    addUpInSlots(runs, limit);
     for (std::size_t word = 0; word <= (limit - 1) / 64; ++word) {
       for (std::uint64_t bits = std::exchange(scratch.used[word], 0); bits != 0; bits &= bits - 1) {
         const auto x = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
@@ -150,17 +150,20 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
 }
 
 // Merges the runs (values below `limit` after their offsets) into a dense
-// table of running totals in `out`.
+// table of running totals in `out`: each weight goes to the slot after its
+// value, and a running sum turns the weights into totals.
 const std::uint32_t* mergeIntoTable(std::span<const Run> runs, std::uint32_t limit, std::vector<std::uint32_t>& out) {
-  addUpInSlots(runs, limit, false);
   if (out.size() < limit + 1) out.resize(limit + 1);
-  std::uint32_t total = 0;
-  for (std::uint32_t x = 0; x < limit; ++x) {
-    out[x] = total;
-    total += std::exchange(scratch.slots[x], 0);
+  std::uint32_t* const table = out.data();
+  std::fill_n(table, limit + 1, 0);
+  for (const Run& r : runs) {
+    const Entry* const end = r.end;
+    const std::uint32_t offset = r.offset;
+    std::uint32_t before = r.before;
+    for (const Entry* e = r.begin; e != end; before = e->total, ++e) table[e->value - offset + 1] += e->total - before;
   }
-  out[limit] = total;
-  return out.data();
+  for (std::uint32_t x = 1; x <= limit; ++x) table[x] += table[x - 1];
+  return table;
 }
 
 // The wildcard child's table of a dense node: the sum of its ten stretches
