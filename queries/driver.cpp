@@ -2,8 +2,9 @@
 // pattern keys in sorted order, fill the counters (fill.cpp), and write one
 // answer line per pattern, in input order.
 // Cost: linear in the input, plus the sort of the keys and the fill.
-// Memory: one test case's numbers and keys, one answer per pattern, and the
-// trie; never a count the input claims.
+// Memory: one test case's numbers (4 bytes each) and pattern keys (8 bytes
+// each, twice over while they are sorted), an answer of 8 bytes a pattern,
+// and the trie; never a count the input claims.
 // Tested by tests/queries_driver_test.cpp (in-process, against a brute force)
 // and tests/queries_e2e_test.cpp (the binary).
 #include "driver.h"

@@ -172,7 +172,7 @@ const std::uint32_t* sumStretches(const std::uint32_t* table, std::uint32_t unit
   if (out.size() < unit + 1) out.resize(unit + 1);
   std::fill_n(out.begin(), unit + 1, 0);
   for (std::uint32_t d = 0; d < 10; ++d) {
-    const std::uint32_t* stretch = table + d * unit;
+    const std::uint32_t* stretch = table + std::size_t{d} * unit;
     const std::uint32_t start = stretch[0];
     for (std::uint32_t x = 0; x <= unit; ++x) out[x] += stretch[x] - start;
   }
@@ -213,7 +213,7 @@ std::array<std::uint64_t, 10> cutByDigit(int pos) {
   Reach& here = scratch.reach[pos];
   std::array<std::uint64_t, 10> weight{};
   if (here.dense()) {
-    for (std::uint32_t d = 0; d < 10; ++d) weight[d] = here.table[(d + 1) * unit] - here.table[d * unit];
+    for (std::size_t d = 0; d < 10; ++d) weight[d] = here.table[(d + 1) * unit] - here.table[d * unit];
     return weight;
   }
   here.parts.clear();
@@ -263,7 +263,8 @@ void descend(NodeId child, int pos, int digit) {
   const Reach& here = scratch.reach[pos];
   Reach& next = scratch.reach[pos + 1];
   if (here.dense()) {
-    next.table = digit >= 0 ? here.table + digit * unit : sumStretches(here.table, unit, scratch.tables[pos + 1]);
+    next.table = digit >= 0 ? here.table + static_cast<std::size_t>(digit) * unit
+                            : sumStretches(here.table, unit, scratch.tables[pos + 1]);
     fillNode(child, pos + 1);
     return;
   }
