@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "glued_tokens.h"
 #include "korvane_oracle.h"
 #include "run_text.h"
 
@@ -123,11 +124,7 @@ TEST(Korvane, ReadsAsScanfReadsTheFourFields) {
   const char* separators[] = {" ", "\n", "\t", ""};
   std::mt19937 rng(20261212);
   for (int round = 0; round < 5000; ++round) {
-    std::string input;
-    for (std::size_t i = 1 + rng() % 7; i > 0; --i) {
-      input += tokens[rng() % std::size(tokens)];
-      input += separators[rng() % std::size(separators)];
-    }
+    const std::string input = gluedTokens(rng, tokens, separators, 1, 7);
     int n = 0, m = 0;
     std::string row(input.size() + 1, '\0'), commands(input.size() + 1, '\0');
     std::sscanf(input.c_str(), "%d%d%s%s", &n, &m, row.data(), commands.data());
@@ -147,13 +144,10 @@ TEST(Korvane, ReadsAsScanfReadsTheFourFields) {
 TEST(Korvane, ReadsNoFurtherThanTheCommandsCount) {
   // The command word goes on into NUL bytes: its first m characters are all
   // that is read, and the source is asked for no more than their block.
-  const std::string input = "10 5\n.D..#.D...\nRRLLL" + std::string(std::size_t{8} << 20, '\0');
-  std::size_t handedOut = 0;
-  std::string output;
-  const Outcome outcome = runKorvane(countingSource(input, handedOut), textSink(output));
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(output, "2\n2 7\n");
-  EXPECT_LE(handedOut, std::size_t{1} << 16);
+  const TailRun got = runBeforeTail(runKorvane, "10 5\n.D..#.D...\nRRLLL", '\0');
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.output, "2\n2 7\n");
+  EXPECT_LE(got.handedOut, std::size_t{1} << 16);
 }
 
 TEST(Korvane, CountsBeyondTheWordsNeedNoMemory) {

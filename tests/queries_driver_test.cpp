@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "glued_tokens.h"
 #include "queries_oracle.h"
 #include "run_text.h"
 #include "same_text.h"
@@ -225,11 +226,7 @@ TEST(Queries, ReadsAsTheStandardLibraryReads) {
   const char* separators[] = {" ", " ", "\n", "\t", "", "\r\n"};
   std::mt19937 rng(20261212);
   for (int round = 0; round < 3000; ++round) {
-    std::string input;
-    for (std::size_t i = 2 + rng() % 14; i > 0; --i) {
-      input += tokens[rng() % std::size(tokens)];
-      input += separators[rng() % std::size(separators)];
-    }
+    const std::string input = gluedTokens(rng, tokens, separators, 2, 15);
     const Result want = describedRun(input);
     const Result got = run(input, 1 + rng() % 9);
     ASSERT_EQ(got.status, want.status) << "'" << input << "': " << got.message;
@@ -296,13 +293,10 @@ TEST(Queries, ReadsNoFurtherThanTheReadingGoes) {
   // After the last test case only the next count is looked for, and a NUL
   // byte is no whitespace: the reading of it fails at once, so the source is
   // asked for no more than the block that holds it.
-  const std::string input = "2 2\n5 12\n1? ?\n" + std::string(std::size_t{8} << 20, '\0');
-  std::size_t handedOut = 0;
-  std::string output;
-  const Outcome outcome = runQueries(countingSource(input, handedOut), textSink(output));
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(output, "3\n16\n");
-  EXPECT_LE(handedOut, std::size_t{1} << 16);
+  const TailRun got = runBeforeTail(runQueries, "2 2\n5 12\n1? ?\n", '\0');
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.output, "3\n16\n");
+  EXPECT_LE(got.handedOut, std::size_t{1} << 16);
 }
 
 TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {

@@ -18,16 +18,6 @@ inline auto textSource(std::string_view text, std::size_t piece = std::size_t{1}
   };
 }
 
-// A source handing out `text` and counting in `handedOut` the bytes it
-// handed out, so that a test sees how far a run read.
-inline auto countingSource(std::string_view text, std::size_t& handedOut) {
-  return [source = textSource(text), &handedOut](char* buffer, std::size_t size) mutable {
-    const std::ptrdiff_t n = source(buffer, size);
-    handedOut += static_cast<std::size_t>(n);
-    return n;
-  };
-}
-
 // A sink appending to `text`.
 inline auto textSink(std::string& text) {
   return [&text](std::string_view bytes) {
@@ -42,4 +32,27 @@ template <typename Run>
 auto runText(Run run, std::string_view input, std::string& output, std::size_t piece = std::size_t{1} << 16) {
   output.clear();
   return run(textSource(input, piece), textSink(output));
+}
+
+// What `run` did with `input` followed by 8 MiB of `tail` bytes: its status,
+// its output, and how many bytes it asked the source for.
+struct TailRun {
+  int status;
+  std::string output;
+  std::size_t handedOut;
+};
+template <typename Run>
+TailRun runBeforeTail(Run run, std::string_view input, char tail) {
+  const std::string text = std::string(input) + std::string(std::size_t{8} << 20, tail);
+  TailRun got{0, "", 0};
+  auto source = textSource(text);
+  got.status = run(
+                   [&](char* buffer, std::size_t size) {
+                     const std::ptrdiff_t n = source(buffer, size);
+                     got.handedOut += static_cast<std::size_t>(n);
+                     return n;
+                   },
+                   textSink(got.output))
+                   .status;
+  return got;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "glued_tokens.h"
 #include "run_text.h"
 #include "umbrix_oracle.h"
 
@@ -92,11 +93,7 @@ TEST(Umbrix, ReadsAsTheStandardLibraryReads) {
   const char* separators[] = {" ", "\n", "\t", ""};
   std::mt19937 rng(20261212);
   for (int round = 0; round < 5000; ++round) {
-    std::string input;
-    for (std::size_t i = 1 + rng() % 6; i > 0; --i) {
-      input += tokens[rng() % std::size(tokens)];
-      input += separators[rng() % std::size(separators)];
-    }
+    const std::string input = gluedTokens(rng, tokens, separators, 1, 6);
     std::istringstream in(input);
     std::int32_t v[4] = {};
     const bool read = static_cast<bool>(in >> v[0] >> v[1] >> v[2] >> v[3]);
@@ -112,19 +109,19 @@ TEST(Umbrix, ReadsAsTheStandardLibraryReads) {
 }
 
 TEST(Umbrix, ReadsNoFurtherThanTheFourthValue) {
-  const std::string input = "3 4 100 100" + std::string(std::size_t{8} << 20, '7');
-  std::size_t handedOut = 0;
-  std::string output;
-  const Outcome outcome = runUmbrix(countingSource(input, handedOut), textSink(output));
-  // The digits go on, so the fourth value is out of range: its reading
+  // Where the digits go on, the fourth value is out of range: its reading
   // stops once the message has its first 24 bytes.
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_LE(handedOut, std::size_t{1} << 16);
-  const std::string complete = "3 4 100 100\n" + std::string(std::size_t{8} << 20, '7');
-  handedOut = 0;
-  EXPECT_EQ(runUmbrix(countingSource(complete, handedOut), textSink(output)).status, 0);
-  EXPECT_EQ(output, "825\n");
-  EXPECT_LE(handedOut, std::size_t{1} << 16);
+  const struct {
+    const char* input;
+    int status;
+    const char* output;
+  } cases[] = {{"3 4 100 100\n", 0, "825\n"}, {"3 4 100 100", 1, ""}};
+  for (const auto& c : cases) {
+    const TailRun got = runBeforeTail(runUmbrix, c.input, '7');
+    EXPECT_EQ(got.status, c.status) << c.input;
+    EXPECT_EQ(got.output, c.output) << c.input;
+    EXPECT_LE(got.handedOut, std::size_t{1} << 16) << c.input;
+  }
 }
 
 TEST(Umbrix, RejectsInputOutsideTheFormat) {
