@@ -11,7 +11,7 @@ namespace queries {
 struct FillThresholds {
   std::size_t sweepBelow = 16;  // lists of at most this many entries go through `rec`
   std::size_t shortRun = 128;   // runs shorter than this on average are merged
-  std::size_t denseRatio = 32;   // a merge of this many times fewer entries than values still makes a table
+  std::size_t denseRatio = 32;  // a merge of this many times fewer entries than values still makes a table
 };
 extern FillThresholds fillThresholds;
 
