@@ -118,7 +118,8 @@ TEST(RadixSort, SortsStablyByTheChosenBits) {
   std::mt19937_64 rng(5);
   for (const int bits : {1, 11, 12, 30, 32}) {
     std::vector<std::uint64_t> items(5000), spare;
-    for (std::uint64_t& x : items) x = rng() & ((std::uint64_t{1} << (bits + 32)) - 1);
+    const std::uint64_t mask = bits == 32 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bits + 32)) - 1;
+    for (std::uint64_t& x : items) x = rng() & mask;
     std::vector<std::uint64_t> want = items;
     std::stable_sort(want.begin(), want.end(), [](std::uint64_t a, std::uint64_t b) { return a >> 32 < b >> 32; });
     internal::radixSort(items, spare, 32, bits, [](std::uint64_t x) { return x; });
