@@ -86,6 +86,13 @@ struct Scratch {
 };
 Scratch scratch;
 
+// Runs lie all over the sorted list: ask for the entries of a run a few
+// runs ahead, so that they arrive while the runs before it are read.
+void prefetchAhead(std::span<const Run> runs, std::size_t i) {
+  constexpr std::size_t ahead = 4;
+  if (i + ahead < runs.size()) __builtin_prefetch(runs[i + ahead].begin);
+}
+
 // Adds the weights of the runs' entries per value into `slots`, values
 // below `limit`, and marks the values in `used`.
 void addUpInSlots(std::span<const Run> runs, std::uint32_t limit) {
@@ -93,7 +100,9 @@ void addUpInSlots(std::span<const Run> runs, std::uint32_t limit) {
     scratch.slots.resize(limit);
     scratch.used.resize(limit / 64 + 1);
   }
-  for (const Run& r : runs) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    prefetchAhead(runs, i);
+    const Run& r = runs[i];
     std::uint32_t before = r.before;
     for (const Entry* e = r.begin; e != r.end; before = e->total, ++e) {
       const std::uint32_t x = e->value - r.offset;
@@ -128,7 +137,9 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
   std::vector<Entry>& pairs = scratch.pairs;
   pairs.resize(size);
   Entry* pair = pairs.data();
-  for (const Run& r : runs) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    prefetchAhead(runs, i);
+    const Run& r = runs[i];
     std::uint32_t before = r.before;
     for (const Entry* e = r.begin; e != r.end; before = e->total, ++e)
       *pair++ = {e->value - r.offset, e->total - before};
@@ -156,7 +167,9 @@ const std::uint32_t* mergeIntoTable(std::span<const Run> runs, std::uint32_t lim
   if (out.size() < limit + 1) out.resize(limit + 1);
   std::uint32_t* const table = out.data();
   std::fill_n(table, limit + 1, 0);
-  for (const Run& r : runs) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    prefetchAhead(runs, i);
+    const Run& r = runs[i];
     const Entry* const end = r.end;
     const std::uint32_t offset = r.offset;
     std::uint32_t before = r.before;
