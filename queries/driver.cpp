@@ -53,54 +53,67 @@ int commonPrefix(std::uint32_t a, std::uint32_t b) {
   return length;
 }
 
-// Builds the trie of the test case from its keys in sorted order, so that
-// nodes are made, and later walked, in the order they lie in memory; fills
-// its counters and writes every pattern's answer in input order. A word the
-// input no longer held reads as empty, whose key is 000000000: missing
-// numbers are zeros, and missing patterns all answer as that key, which
-// stands in the list once, after the patterns present.
-void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
-  std::vector<std::uint64_t>& patterns = words.patterns;
-  const std::size_t present = patterns.size();
-  if (words.missingPatterns > 0) patterns.push_back(present);  // code 0
+std::uint32_t codeOf(std::uint64_t pattern) { return static_cast<std::uint32_t>(pattern >> 32); }
+
+// Sorts the patterns by key: the trie's order, equal keys together.
+void sortByKey(std::vector<std::uint64_t>& patterns) {
   if (patterns.size() < 256) {
     std::sort(patterns.begin(), patterns.end());
   } else {
     std::vector<std::uint64_t> spare;
     internal::radixSort(patterns, spare, 32, 32, [](std::uint64_t p) { return p; });
   }
-  const auto code = [](std::uint64_t p) { return static_cast<std::uint32_t>(p >> 32); };
+}
 
-  // Every distinct key makes one depth-9 node and one node above it for
-  // each character after the prefix it shares with the key before it.
+// Adds every distinct key of the sorted patterns, so that nodes are made,
+// and later filled and evaluated, in the order they lie in memory. Every
+// distinct key makes one depth-9 node, and one node above it for each
+// character after the prefix it shares with the key before it.
+void buildTrie(const std::vector<std::uint64_t>& patterns) {
   std::size_t innerNodes = 1, leaves = 0;
   for (std::size_t j = 0; j < patterns.size(); ++j) {
-    if (j > 0 && code(patterns[j]) == code(patterns[j - 1])) continue;
-    const int shared = j == 0 ? 0 : commonPrefix(code(patterns[j]), code(patterns[j - 1]));
+    if (j > 0 && codeOf(patterns[j]) == codeOf(patterns[j - 1])) continue;
+    const int shared = j == 0 ? 0 : commonPrefix(codeOf(patterns[j]), codeOf(patterns[j - 1]));
     innerNodes += static_cast<std::size_t>(keyWidth - 1 - std::min(shared, keyWidth - 1));
     ++leaves;
   }
   resetTrie(innerNodes, leaves);
   for (std::size_t j = 0; j < patterns.size(); ++j) {
-    if (j == 0 || code(patterns[j]) != code(patterns[j - 1])) add(view(keyOf(code(patterns[j]))));
+    if (j == 0 || codeOf(patterns[j]) != codeOf(patterns[j - 1])) add(view(keyOf(codeOf(patterns[j]))));
   }
-  fillCounters(words.numbers, words.missingNumbers);
+}
 
-  // Each key's path without reading a row: the nodes it shares with the
-  // key before it, then those that add made for it, in the order it made
-  // them.
+// Evaluates each distinct key of the sorted patterns once, into the answer
+// of every pattern that has it. Each key's path needs no row: the nodes it
+// shares with the key before it, then those that add made for it, in the
+// order it made them.
+void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::int64_t>& answers) {
   answers.resize(patterns.size());
   Path path{};
   NodeId nextNode = 1, nextLeaf = firstLeaf;
   for (std::size_t j = 0; j < patterns.size();) {
-    const std::uint32_t c = code(patterns[j]);
-    const int shared = j == 0 ? 0 : commonPrefix(c, code(patterns[j - 1]));
+    const std::uint32_t c = codeOf(patterns[j]);
+    const int shared = j == 0 ? 0 : commonPrefix(c, codeOf(patterns[j - 1]));
     for (int k = shared; k < keyWidth - 1; ++k) path[static_cast<std::size_t>(k)] = nextNode++;
     path[keyWidth - 1] = nextLeaf++;
     const Key key = keyOf(c);
     const std::int64_t value = evaluatePattern(view(key), path);
-    for (; j < patterns.size() && code(patterns[j]) == c; ++j) answers[static_cast<std::uint32_t>(patterns[j])] = value;
+    for (; j < patterns.size() && codeOf(patterns[j]) == c; ++j)
+      answers[static_cast<std::uint32_t>(patterns[j])] = value;
   }
+}
+
+// Answers the test case: its trie, its counters, and every pattern's answer
+// in input order. A word the input no longer held reads as empty, whose key
+// is 000000000: missing numbers are zeros, and missing patterns all answer
+// as that key, which stands in the list once, after the patterns present.
+void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
+  const std::size_t present = words.patterns.size();
+  if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
+  sortByKey(words.patterns);
+  buildTrie(words.patterns);
+  fillCounters(words.numbers, words.missingNumbers);
+  evaluateAll(words.patterns, answers);
   std::array<char, 24> text;
   for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answers[j], text));
   if (words.missingPatterns > 0) putLines(out, answerLine(answers[present], text), words.missingPatterns);
