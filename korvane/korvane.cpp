@@ -29,11 +29,8 @@ std::vector<std::int64_t> robotsPositions, leftObstacle, rightObstacle;
 std::vector<std::int64_t> ans;
 
 // The row word, cell by cell as it comes in; the cells past n are read
-// over, since the command word follows them.
+// over, since the command word follows them. The robots' arrays start empty.
 void scanRow(Input& in) {
-  robotsPositions.clear();
-  leftObstacle.clear();
-  rightObstacle.clear();
   in.skipSpace();
   std::int64_t lastObstacle = -1;
   for (std::int64_t i = 0; in.continues(); ++i) {

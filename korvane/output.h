@@ -31,10 +31,6 @@ class Output {
       block_ += bytes;
     }
   }
-  void put(char c) {
-    if (block_.size() == blockSize) flush();
-    block_ += c;
-  }
   void flush() {
     write(block_);
     block_.clear();
