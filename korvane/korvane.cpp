@@ -5,7 +5,10 @@
 // Both words are scanned as they stream by, never stored: cells past the row
 // word are empty and commands past the command word step right.
 // Cost: O(length of the row word + the commands read), whatever n and m
-// claim. Memory: four integers a robot, and the input and output blocks.
+// claim. Memory: the robots and the obstacles that bound them as 16-bit
+// gaps, at most 6 bytes a robot (3 words when every robot has two obstacles
+// of its own), plus 6 bytes for each gap of 2^15 cells or more; and the
+// input and output blocks.
 // Tested by tests/korvane_test.cpp against a step-by-step simulation and
 // the C library's own reading of the fields, and end to end.
 #include "korvane.h"
@@ -15,7 +18,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <deque>
+#include <new>
 
 namespace korvane {
 
@@ -25,27 +29,69 @@ namespace {
 // the 32-bit range.
 std::int64_t n = 0;  // cells in the row; index n is the boundary cell
 std::int64_t m = 0;  // commands
-std::vector<std::int64_t> robotsPositions, leftObstacle, rightObstacle;
-std::vector<std::int64_t> ans;
+
+// The row as events in row order: every robot, and the obstacles that bound
+// a stretch holding robots (its leftObstacle and rightObstacle, each once).
+// The row starts behind an obstacle at -1, and index n is one. An event is
+// one word, its gap from the event before times 2, plus 1 for an obstacle;
+// a gap of `escape` or more is the word for `escape` followed by the gap in
+// two words. A deque grows without copying what it holds.
+std::deque<std::uint16_t> events;
+std::int64_t lastEvent = -1;  // where the last event lies
+std::uint64_t robots = 0;
+constexpr std::uint32_t escape = 0x7fff;
+
+void addEvent(std::int64_t at, bool obstacle) {
+  const auto gap = static_cast<std::uint32_t>(at - lastEvent);  // at most n + 1 <= 2^31
+  lastEvent = at;
+  events.push_back(static_cast<std::uint16_t>(std::min(gap, escape) << 1 | obstacle));
+  if (gap < escape) return;
+  events.push_back(static_cast<std::uint16_t>(gap >> 16));
+  events.push_back(static_cast<std::uint16_t>(gap & 0xffff));
+}
+
+// Reads the events back in order.
+struct EventReader {
+  std::size_t at = 0;
+  std::int64_t position = -1;  // of the last event read
+  bool obstacle = true;        // the last event read is an obstacle
+
+  bool more() const { return at < events.size(); }
+  void next() {
+    const std::uint32_t word = events[at++];
+    std::uint32_t gap = word >> 1;
+    if (gap == escape) {
+      gap = std::uint32_t{events[at]} << 16 | events[at + 1];
+      at += 2;
+    }
+    position += gap;
+    obstacle = (word & 1) != 0;
+  }
+};
 
 // The row word, cell by cell as it comes in; the cells past n are read
-// over, since the command word follows them. The robots' arrays start empty.
+// over, since the command word follows them.
 void scanRow(Input& in) {
   in.skipSpace();
   std::int64_t lastObstacle = -1;
+  bool inStretch = false;  // a robot came after the last obstacle
   for (std::int64_t i = 0; in.continues(); ++i) {
     const int c = in.peek();
     in.skip();
     if (i >= n) continue;
     if (c == 'D') {
-      robotsPositions.push_back(i);
-      leftObstacle.push_back(lastObstacle);
+      // The stretch's left bound, unless it already closed the stretch before.
+      if (!inStretch && lastObstacle != lastEvent) addEvent(lastObstacle, true);
+      addEvent(i, false);
+      inStretch = true;
+      ++robots;
     } else if (c == '#') {
-      rightObstacle.resize(leftObstacle.size(), i);
+      if (inStretch) addEvent(i, true);
+      inStretch = false;
       lastObstacle = i;
     }
   }
-  rightObstacle.resize(leftObstacle.size(), n);  // the boundary cell
+  if (inStretch) addEvent(n, true);  // the boundary cell
 }
 
 // The smallest and largest displacement of the first m commands. Nothing
@@ -64,6 +110,30 @@ void sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift) {
   if (m > j) maxShift = std::max(maxShift, shift + (m - j));  // the rest step right
 }
 
+// Calls survivor(p) for every robot p, in row order, whose walk stays
+// strictly between its two obstacles.
+template <typename Survivor>
+void forEachSurvivor(std::int64_t minShift, std::int64_t maxShift, Survivor survivor) {
+  EventReader robot;
+  std::int64_t leftObstacle = -1;
+  while (robot.more()) {
+    robot.next();
+    if (robot.obstacle) {
+      leftObstacle = robot.position;
+      continue;
+    }
+    // The first robot of a stretch: its right bound lies after its robots.
+    EventReader bound = robot;
+    while (!bound.obstacle) bound.next();
+    const std::int64_t rightObstacle = bound.position;
+    for (; !robot.obstacle; robot.next()) {
+      const std::int64_t p = robot.position;
+      if (leftObstacle < p + minShift && p + maxShift < rightObstacle) survivor(p);
+    }
+    leftObstacle = rightObstacle;
+  }
+}
+
 void putNumber(Output& out, std::int64_t x, char end) {
   std::array<char, 24> text;
   char* last = std::to_chars(text.data(), text.data() + text.size() - 1, x).ptr;
@@ -78,7 +148,8 @@ bool readCount(Input& in, const char* name, std::int64_t& into, Outcome& outcome
   const Integer count = in.readInt();
   if (count.result == Integer::outOfRange) {
     outcome = {1, false,
-               std::string("the ") + name + " " + quoted(count.text, count.more) + " is outside the 32-bit range"};
+               std::string("the ") + name + " " + quoted(count.text, count.more) + " is outside the 32-bit range",
+               in.line()};
   }
   if (count.result != Integer::read) return false;
   into = count.value;
@@ -91,34 +162,35 @@ Outcome runKorvane(const Source& source, const Sink& sink) {
   Input in(source);
   Outcome outcome;
   n = m = 0;
-  robotsPositions.clear();
-  leftObstacle.clear();
-  rightObstacle.clear();
+  events.clear();
+  lastEvent = -1;
+  robots = 0;
   std::int64_t minShift = 0, maxShift = 0;
-  if (readCount(in, "row length", n, outcome)) {
-    if (n < 0) return {1, false, "the row length " + quoted(std::to_string(n)) + " is negative"};
-    if (readCount(in, "command count", m, outcome)) {
-      scanRow(in);
-      sweepCommands(in, minShift, maxShift);
+  try {
+    if (readCount(in, "row length", n, outcome)) {
+      if (n < 0) return {1, false, "the row length " + quoted(std::to_string(n)) + " is negative", in.line()};
+      if (readCount(in, "command count", m, outcome)) {
+        scanRow(in);
+        sweepCommands(in, minShift, maxShift);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return {2, false, "out of memory after " + std::to_string(robots) + " robots"};
   }
   if (outcome.status != 0) return outcome;
   // A file that gives nothing at all reads as empty; one that fails midway
   // would give a report on part of the row.
   if (in.error() != 0 && in.bytesRead() > 0) return {2, false, std::string("read error: ") + std::strerror(in.error())};
+  if (in.error() != 0) outcome.warning = std::strerror(in.error());
 
-  ans.clear();
-  for (std::size_t k = 0; k < robotsPositions.size(); ++k) {
-    const std::int64_t p = robotsPositions[k];
-    if (leftObstacle[k] < p + minShift && p + maxShift < rightObstacle[k]) ans.push_back(p + 1);
-  }
-
+  std::int64_t survivors = 0;
+  forEachSurvivor(minShift, maxShift, [&](std::int64_t) { ++survivors; });
   Output out(sink);
-  putNumber(out, static_cast<std::int64_t>(ans.size()), '\n');
-  for (std::size_t k = 0; k < ans.size(); ++k) putNumber(out, ans[k], k + 1 < ans.size() ? ' ' : '\n');
+  putNumber(out, survivors, '\n');
+  forEachSurvivor(minShift, maxShift, [&](std::int64_t p) { putNumber(out, p + 1, --survivors > 0 ? ' ' : '\n'); });
   out.flush();
   if (out.failed()) return {2, true, std::strerror(out.error())};
-  return {};
+  return outcome;
 }
 
 }  // namespace korvane

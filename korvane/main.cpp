@@ -1,16 +1,21 @@
 // korvane: binds "korvane.in" and "korvane.out", runs, and reports.
-// A missing input file reads as empty. The output is truncated only once it
+// A missing input file reads as empty, with a warning. The output is truncated only once it
 // is known not to be the input file. Exit status 1: input outside the
-// format; 2: a file that cannot be read or written.
-// Tested end to end by tests/korvane_e2e_test.cpp.
+// format; 2: a file that cannot be read or written, or memory that runs out.
+// `--help` and `--version` are answered before any file is opened.
+// Tested end to end by tests/korvane_e2e_test.cpp and tests/files_e2e_test.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "korvane.h"
 
@@ -20,10 +25,40 @@ constexpr const char* program = "korvane";
 constexpr const char* inName = "korvane.in";
 constexpr const char* outName = "korvane.out";
 constexpr bool inputRequired = false;  // a missing input reads as empty
+constexpr const char* usage =
+    "Usage: korvane [OPTION]\n"
+    "Read the row of robots and obstacles and the commands of korvane.in in the\n"
+    "current directory, and write the number and the cells of the robots that\n"
+    "survive the walk to korvane.out. A missing korvane.in reads as empty, with\n"
+    "a warning.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 done; 1 input outside the format; 2 a file that cannot be\n"
+    "read or written, or memory that runs out. Messages go to standard error.\n"
+    "\n"
+    "Full documentation: man korvane\n";
+constexpr const char* version =
+    "korvane (taskprograms) " TASKS_VERSION "\n"
+    "Copyright (C) 2026 the taskprograms authors.\n"
+    "License MIT: this is free software; you are free to change and share it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int report(int status, const char* file, const std::string& what) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, file, what.c_str());
+int report(int status, const char* file, const std::string& what, std::uint64_t line = 0) {
+  if (line > 0) {
+    std::fprintf(stderr, "%s: %s:%llu: %s\n", program, file, static_cast<unsigned long long>(line), what.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s: %s\n", program, file, what.c_str());
+  }
   return status;
+}
+
+// Prints `text` on standard output for --help and --version; a failed write
+// is an error there too.
+int print(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) return report(2, "standard output", std::strerror(errno));
+  return 0;
 }
 
 // Reads the open file `fd` (none: -1) in blocks.
@@ -46,7 +81,18 @@ korvane::Sink fileSink(int fd) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--help") return print(usage);
+    if (arg == "--version") return print(version);
+    std::fprintf(stderr, "%s: unrecognized argument '%s'; try '%s --help'\n", program, argv[k], program);
+    return 2;
+  }
+  // Beyond a file-size limit a write then fails as on a full disk, and is
+  // reported, instead of the signal ending the run unreported.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   const int in = ::open(inName, O_RDONLY | O_CLOEXEC);
   const int inError = errno;
   struct stat inInfo {};
@@ -63,9 +109,20 @@ int main() {
   if (S_ISREG(outInfo.st_mode) && ::ftruncate(out, 0) != 0) return report(2, outName, std::strerror(errno));
   if (in < 0 && inputRequired) return report(2, inName, std::strerror(inError));
 
-  korvane::Outcome outcome = korvane::runKorvane(fileSource(in), fileSink(out));
+  korvane::Outcome outcome;
+  try {
+    outcome = korvane::runKorvane(fileSource(in), fileSink(out));
+  } catch (const std::bad_alloc&) {
+    outcome = {2, false, "out of memory"};
+  }
   if (in >= 0) ::close(in);
   if (::close(out) != 0 && outcome.status != 2) outcome = {2, true, std::strerror(errno)};
-  if (outcome.status != 0) return report(outcome.status, outcome.aboutOutput ? outName : inName, outcome.message);
+  if (outcome.status != 0) {
+    return report(outcome.status, outcome.aboutOutput ? outName : inName, outcome.message, outcome.line);
+  }
+  // A missing or unreadable input read as empty: the answer stands, but
+  // the user hears of it.
+  if (in < 0) outcome.warning = std::strerror(inError);
+  if (!outcome.warning.empty()) report(0, inName, outcome.warning + " (read as empty)");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "fill.h"
@@ -120,9 +121,14 @@ void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
 }
 
 // A read error once input has come in is one: the run would otherwise answer
-// a test case cut short. A file that gives nothing at all reads as empty.
+// a test case cut short. A file that gives nothing at all reads as empty,
+// with a warning.
 bool readFailed(const Input& in, Outcome& outcome) {
-  if (in.error() == 0 || in.bytesRead() == 0) return false;
+  if (in.error() == 0) return false;
+  if (in.bytesRead() == 0) {
+    outcome.warning = std::strerror(in.error());
+    return false;
+  }
   outcome = {2, false, std::string("read error: ") + std::strerror(in.error())};
   return true;
 }
@@ -136,11 +142,19 @@ Outcome runQueries(const Source& source, const Sink& sink) {
   TestCase words;
   std::vector<std::int64_t> answers;
   for (int testCase = 1; !out.failed(); ++testCase) {
-    std::string why;
-    const Reading got = readTestCase(in, testCase, words, why);
-    if (got == Reading::rejected) outcome = {1, false, why};
-    if (got != Reading::testCase || readFailed(in, outcome)) break;
-    answer(words, answers, out);
+    Rejection rejection;
+    try {
+      const Reading got = readTestCase(in, testCase, words, rejection);
+      if (got == Reading::rejected) outcome = {1, false, rejection.why, rejection.line};
+      if (got != Reading::testCase || readFailed(in, outcome)) break;
+      answer(words, answers, out);
+    } catch (const std::bad_alloc&) {
+      // The answers of the test cases before stay in the output.
+      outcome = {2, false,
+                 "test case " + std::to_string(testCase) + ": out of memory (" + std::to_string(words.n) +
+                     " numbers, " + std::to_string(words.m) + " patterns)"};
+      break;
+    }
   }
   if (outcome.status == 0) readFailed(in, outcome);
   out.flush();

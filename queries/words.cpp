@@ -57,13 +57,16 @@ std::int64_t readList(Input& in, std::int32_t count, Take take) {
 }
 
 // Reads the words of a test case of n numbers and m patterns. False when a
-// word is outside the format (`why` says which).
-bool readWords(Input& in, int testCase, std::int32_t n, std::int32_t m, TestCase& words, std::string& why) {
+// word is outside the format (`rejection` says which).
+bool readWords(Input& in, int testCase, std::int32_t n, std::int32_t m, TestCase& words, Rejection& rejection) {
   const auto reject = [&](const char* item, int k, std::string_view word, const char* what) {
-    why = testCaseName(testCase) + ", " + item + " " + std::to_string(k) + ": " +
-          quoted(word, word.size() > keyWidth && in.continues()) + what;
+    rejection.line = in.line();
+    rejection.why = testCaseName(testCase) + ", " + item + " " + std::to_string(k) + ": " +
+                    quoted(word, word.size() > keyWidth && in.continues()) + what;
     return false;
   };
+  words.n = n;
+  words.m = m;
   words.numbers.clear();
   words.patterns.clear();
   const std::int64_t missingNumbers = readList(in, n, [&](std::string_view word, int k) {
@@ -97,7 +100,7 @@ bool patternCode(std::string_view w, std::uint32_t& code) {
   return true;
 }
 
-Reading readTestCase(Input& in, int testCase, TestCase& words, std::string& why) {
+Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& rejection) {
   // A count that cannot be read ends the run, but a negative one is outside
   // the format only once both are read.
   const Integer n = in.readInt();
@@ -106,11 +109,13 @@ Reading readTestCase(Input& in, int testCase, TestCase& words, std::string& why)
   if (m.result != Integer::read) return Reading::ended;
   if (n.value < 0 || m.value < 0) {
     const bool first = n.value < 0;
-    why = testCaseName(testCase) + (first ? ": the number count " : ": the pattern count ") +
-          quoted((first ? n : m).text) + " is negative";
+    // The number count lies before the line ends that come ahead of the pattern count.
+    rejection.line = in.line() - (first ? m.lineEndsBefore : 0);
+    rejection.why = testCaseName(testCase) + (first ? ": the number count " : ": the pattern count ") +
+                    quoted((first ? n : m).text) + " is negative";
     return Reading::rejected;
   }
-  return readWords(in, testCase, n.value, m.value, words, why) ? Reading::testCase : Reading::rejected;
+  return readWords(in, testCase, n.value, m.value, words, rejection) ? Reading::testCase : Reading::rejected;
 }
 
 }  // namespace queries

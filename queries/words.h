@@ -15,6 +15,7 @@ namespace queries {
 // The words of one test case as read, and how many words of each list the
 // input no longer held.
 struct TestCase {
+  std::int32_t n = 0, m = 0;           // the counts as read
   std::vector<std::uint32_t> numbers;  // values
   // Per pattern in input order, its key's code (keyOf) above its index.
   std::vector<std::uint64_t> patterns;
@@ -24,10 +25,16 @@ struct TestCase {
 
 enum class Reading { testCase, ended, rejected };
 
+// Where and why a test case is outside the format.
+struct Rejection {
+  std::uint64_t line = 0;  // of the offending item
+  std::string why;
+};
+
 // Reads test case number `testCase` into `words`: `ended` where its counts
 // cannot be read, which ends the run; `rejected` at a count or word outside
-// the format, with `why` saying which.
-Reading readTestCase(Input& in, int testCase, TestCase& words, std::string& why);
+// the format, with `rejection` saying which.
+Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& rejection);
 
 // The word right-aligned behind '0's (words of up to nine characters).
 Key padKey(std::string_view word);

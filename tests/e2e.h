@@ -20,6 +20,14 @@ struct ProgramRun {
   int status = -1;
   std::optional<std::string> output;  // the task output file, if it exists
   std::string errors;                 // what went to standard error
+  std::string printed;                // what went to standard output
+};
+
+// How a binary is started beyond the usual: its arguments, and shell
+// commands run first (lower limits, say).
+struct Start {
+  std::string arguments;
+  std::string before;
 };
 
 inline std::string readFile(const std::filesystem::path& path) {
@@ -52,33 +60,43 @@ inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -t 20; ulimi
 #endif
 
 // Runs `binary` in a new folder that holds `input` as `inName` (none when
-// nullopt), after `prepare` has had its way with the folder.
+// nullopt), after `prepare` has had its way with the folder. Standard output
+// and error go to files beside the folder. A run ended by a signal has
+// status -1.
 inline ProgramRun runIn(const std::string& binary, const std::string& inName, const std::string& outName,
-                        const std::optional<std::string>& input, const Prepare& prepare = {}) {
+                        const std::optional<std::string>& input, const Prepare& prepare = {},
+                        const Start& start = {}) {
   std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
-  const std::filesystem::path dir = mkdtemp(pattern.data());
+  const std::filesystem::path scratch = mkdtemp(pattern.data());
+  const std::filesystem::path dir = scratch / "work";
+  std::filesystem::create_directory(dir);
   if (input) writeFile(dir / inName, *input);
   if (prepare) prepare(dir);
-  const std::string command = std::string(runLimits) + "cd '" + dir.string() + "' && '" + binary +
-                              "' </dev/null >/dev/null 2>'" + (dir / "stderr.txt").string() + "'";
+  const std::string command = std::string(runLimits) + start.before + "cd '" + dir.string() + "' && '" + binary +
+                              "' " + start.arguments + " </dev/null >'" + (scratch / "stdout.txt").string() +
+                              "' 2>'" + (scratch / "stderr.txt").string() + "'";
   ProgramRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.errors = readFile(dir / "stderr.txt");
+  run.errors = readFile(scratch / "stderr.txt");
+  run.printed = readFile(scratch / "stdout.txt");
   const std::filesystem::path out = dir / outName;
   if (std::filesystem::is_regular_file(out)) run.output = readFile(out);
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(scratch);
   return run;
 }
 
-// A run that succeeded with exactly this output and nothing on standard error.
-inline void expectClean(const ProgramRun& run, const std::string& output) {
+// A run that succeeded with exactly this output and this on standard error.
+inline void expectDone(const ProgramRun& run, const std::string& output, const std::string& errors) {
   EXPECT_EQ(run.status, 0);
   ASSERT_TRUE(run.output.has_value());
   EXPECT_TRUE(sameText(*run.output, output));
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, errors);
 }
+
+// A run that succeeded with exactly this output and nothing on standard error.
+inline void expectClean(const ProgramRun& run, const std::string& output) { expectDone(run, output, ""); }
 
 // Standard error holds exactly one line, starting with `prefix`.
 inline void expectOneLine(const ProgramRun& run, const std::string& prefix) {

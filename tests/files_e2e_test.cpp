@@ -22,7 +22,7 @@ const Program programs[] = {
     {QUERIES_BIN, "queries.in", "queries.out", "2 2\n5 12\n1? ?\n", "3\n16\n", "", ""},
     {KORVANE_BIN, "korvane.in", "korvane.out", "10 5\n.D..#.D...\nRRLLL", "2\n2 7\n", "0\n", ""},
     {UMBRIX_BIN, "umbrix.in", "umbrix.out", "3 4 100 100", "825\n", "",
-     "umbrix: umbrix.in: the first value "
+     "umbrix: umbrix.in:1: the first value "
      "'\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
      "\\x00\\x00...' is not an integer\n"},
 };

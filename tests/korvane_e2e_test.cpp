@@ -21,18 +21,18 @@ TEST(KorvaneBinary, SettledCases) {
   const struct {
     std::optional<std::string> input;
     Prepare prepare;
-    std::string output;
+    std::string output, errors;
   } cases[] = {
-      {std::nullopt, {}, "0\n"},      // no input file
-      {std::nullopt, folder, "0\n"},  // an unreadable one
-      {"", {}, "0\n"},
-      {"7 7\n", {}, "0\n"},       // counts without words
-      {"3 x .D. LR", {}, "0\n"},  // a count that cannot be read: 0, and so is every field after it
+      {std::nullopt, {}, "0\n", "korvane: korvane.in: No such file or directory (read as empty)\n"},
+      {std::nullopt, folder, "0\n", "korvane: korvane.in: Is a directory (read as empty)\n"},
+      {"", {}, "0\n", ""},
+      {"7 7\n", {}, "0\n", ""},       // counts without words
+      {"3 x .D. LR", {}, "0\n", ""},  // a count that cannot be read: 0, and so is every field after it
       // Words of the wrong length follow the counts.
-      {"6 1\nD\nR\n", {}, "1\n1\n"},
-      {"2 1\nD.D\nRRRR\n", {}, "1\n1\n"},
+      {"6 1\nD\nR\n", {}, "1\n1\n", ""},
+      {"2 1\nD.D\nRRRR\n", {}, "1\n1\n", ""},
   };
-  for (const auto& c : cases) expectClean(korvane(c.input, c.prepare), c.output);
+  for (const auto& c : cases) expectDone(korvane(c.input, c.prepare), c.output, c.errors);
 }
 
 // Every other cell a robot, an obstacle every tenth cell; the commands
@@ -60,10 +60,10 @@ TEST(KorvaneBinary, LargeRowsAndCommandStrings) {
 }
 
 TEST(KorvaneBinary, RejectsANegativeRowLength) {
-  const ProgramRun run = korvane("-5 1 D R");
+  const ProgramRun run = korvane("\n\n-5 1 D R");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors, "korvane: korvane.in: the row length '-5' is negative\n");
+  EXPECT_EQ(run.errors, "korvane: korvane.in:3: the row length '-5' is negative\n");
 }
 
 TEST(KorvaneBinary, WriteFailures) {

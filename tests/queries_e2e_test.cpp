@@ -1,5 +1,7 @@
 // The queries binary in a scratch folder: exact bytes, exit status and
 // standard error for good input, input cut short, bad input and bad output.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -21,7 +23,6 @@ TEST(QueriesBinary, SettledCases) {
     std::optional<std::string> input;
     std::string output;
   } cases[] = {
-      {std::nullopt, ""},  // no input file: empty output
       {"", ""},
       {" \n\t\r\n", ""},
       {"2 2\n5 12\n1? ?", "3\n16\n"},  // the last word runs into the end
@@ -31,9 +32,25 @@ TEST(QueriesBinary, SettledCases) {
   for (const auto& c : cases) expectClean(queries(c.input), c.output);
 }
 
-TEST(QueriesBinary, UnreadableInputReadsAsEmpty) {
-  expectClean(queries(std::nullopt, [](const auto& dir) { std::filesystem::create_directory(dir / "queries.in"); }),
-              "");
+TEST(QueriesBinary, AMissingOrUnreadableInputReadsAsEmptyWithAWarning) {
+  const auto folder = [](const auto& dir) { std::filesystem::create_directory(dir / "queries.in"); };
+  const auto unreadable = [](const auto& dir) {
+    writeFile(dir / "queries.in", "1 1 5 5");
+    std::filesystem::permissions(dir / "queries.in", std::filesystem::perms::none);
+  };
+  const struct {
+    Prepare prepare;
+    std::string warning;
+  } cases[] = {
+      {{}, "queries: queries.in: No such file or directory (read as empty)\n"},
+      {folder, "queries: queries.in: Is a directory (read as empty)\n"},
+      // Root reads any file, whatever its mode says.
+      {unreadable, geteuid() == 0 ? "" : "queries: queries.in: Permission denied (read as empty)\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = queries(std::nullopt, c.prepare);
+    expectDone(run, run.errors.empty() ? "1\n" : "", c.warning);
+  }
 }
 
 TEST(QueriesBinary, ManyTinyTestCases) {
@@ -63,10 +80,11 @@ TEST(QueriesBinary, BadInputKeepsEarlierAnswers) {
   const struct {
     std::string input, output, message;
   } cases[] = {
-      {"1 1 5 5 -3 1", "1\n", "queries: queries.in: test case 2: the number count '-3' is negative\n"},
-      {"1 1 5 5 1 1 x 5", "1\n", "queries: queries.in: test case 2, number 1: 'x' is not a number of 1 to 9 digits\n"},
+      {"1 1 5 5\n-3\n\n1", "1\n", "queries: queries.in:2: test case 2: the number count '-3' is negative\n"},
+      {"1 1 5 5\n1 1\nx 5", "1\n",
+       "queries: queries.in:3: test case 2, number 1: 'x' is not a number of 1 to 9 digits\n"},
       {"1 1 5 1234567890", "",
-       "queries: queries.in: test case 1, pattern 1: '1234567890' is not a pattern of 1 to 9 digits and '?'\n"},
+       "queries: queries.in:1: test case 1, pattern 1: '1234567890' is not a pattern of 1 to 9 digits and '?'\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = queries(c.input);

@@ -36,11 +36,12 @@ TEST(UmbrixBinary, RejectedInputLeavesAnEmptyOutput) {
   const struct {
     std::string input, message;
   } cases[] = {
-      {"0 1 1 1", "umbrix: umbrix.in: the first value is 0: division by zero\n"},
-      {"-1 1 -2147483648 1", "umbrix: umbrix.in: the third value -2147483648 divided by -1 overflows 32 bits\n"},
-      {"1 2 3", "umbrix: umbrix.in: the fourth value is missing\n"},
-      {"1 two 3 4", "umbrix: umbrix.in: the second value 'two' is not an integer\n"},
-      {"1 1 1 4294967296", "umbrix: umbrix.in: the fourth value '4294967296' is outside the 32-bit range\n"},
+      {"0\n1\n1\n1\n", "umbrix: umbrix.in:1: the first value is 0: division by zero\n"},
+      {"-1 1\n-2147483648 1", "umbrix: umbrix.in:2: the third value -2147483648 divided by -1 overflows 32 bits\n"},
+      {"1 2 3\n", "umbrix: umbrix.in:1: the fourth value is missing\n"},
+      {"1 2 3\n\n", "umbrix: umbrix.in:2: the fourth value is missing\n"},
+      {"1\ntwo 3 4", "umbrix: umbrix.in:2: the second value 'two' is not an integer\n"},
+      {"1 1 1 4294967296", "umbrix: umbrix.in:1: the fourth value '4294967296' is outside the 32-bit range\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = umbrix(c.input);

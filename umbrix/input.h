@@ -1,6 +1,8 @@
 // The input of a run, read in fixed-size blocks from a source and handed out
 // as the run asks for it: formatted integer readings, words, single bytes.
 // Nothing is read ahead of what is asked but the rest of the current block.
+// Line ends are counted a block at a time, when the block is used up, and
+// within the current block only when line() is asked for a message.
 // Cost: one pass over the bytes asked for; memory: one block.
 // The same file, but for the namespace, serves each program.
 // Tested by tests/input_test.cpp against the standard library's formatted
@@ -49,11 +51,15 @@ struct Integer {
   std::int32_t value = 0;
   std::string text;   // for messages: the sign and digits, or the word found instead
   bool more = false;  // `text` was cut short
+  std::uint64_t lineEndsBefore = 0;  // in the whitespace skipped before it
 };
 
 class Input {
  public:
-  explicit Input(Source source) : source_(std::move(source)), block_(blockSize) {}
+  static constexpr std::size_t blockSize = std::size_t{1} << 16;
+
+  explicit Input(Source source)
+      : source_(std::move(source)), block_(blockSize), at_(block_.data()), end_(block_.data()) {}
 
   // The next byte, or -1 at the end of the input (a read error ends it too).
   int peek() { return at_ != end_ || refill() ? static_cast<unsigned char>(*at_) : -1; }
@@ -70,7 +76,7 @@ class Input {
   // range is read no further than its first 24 bytes.
   Integer readInt() {
     Integer got;
-    skipSpace();
+    for (int c; isSpace(c = peek()); skip()) got.lineEndsBefore += c == '\n';
     if (peek() == '+' || peek() == '-') take(got);
     if (!isDigit(peek())) {
       while (peek() >= 0 && !isSpace(peek()) && !got.more) take(got);
@@ -113,17 +119,32 @@ class Input {
   }
   bool continues() { return peek() >= 0 && !isSpace(peek()); }
 
+  // The line, counted from 1, of the last byte taken; items hold no line
+  // ends, so right after an item it is the item's line. A line end at the
+  // very end of the input does not start a line of its own.
+  std::uint64_t line() const {
+    std::uint64_t ends = lineEnds_ + static_cast<std::uint64_t>(std::count(block_.data(), at_, '\n'));
+    const int last = at_ != block_.data() ? at_[-1] : lastOfBlocksBefore_;
+    if (ended_ && at_ == end_ && last == '\n') --ends;
+    return ends + 1;
+  }
+
   // errno of the read error that ended the input, 0 when none did.
   int error() const { return error_; }
   // Bytes that came in from the source so far.
   std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
-  static constexpr std::size_t blockSize = std::size_t{1} << 16;
   static constexpr std::size_t keptForMessages = 24;
 
   bool refill() {
     if (ended_) return false;
+    const char* const begin = block_.data();
+    if (end_ != begin) {
+      lineEnds_ += static_cast<std::uint64_t>(std::count(begin, end_, '\n'));
+      lastOfBlocksBefore_ = end_[-1];
+    }
+    at_ = end_ = block_.data();
     std::ptrdiff_t got;
     do {
       errno = 0;
@@ -134,7 +155,6 @@ class Input {
       if (got < 0) error_ = errno != 0 ? errno : EIO;
       return false;
     }
-    at_ = block_.data();
     end_ = at_ + got;
     bytesRead_ += static_cast<std::uint64_t>(got);
     return true;
@@ -153,11 +173,13 @@ class Input {
 
   Source source_;
   std::vector<char> block_;
-  const char* at_ = nullptr;
-  const char* end_ = nullptr;
+  const char* at_;  // the next byte of the current block
+  const char* end_;
   bool ended_ = false;
   int error_ = 0;
   std::uint64_t bytesRead_ = 0;
+  std::uint64_t lineEnds_ = 0;    // in the blocks before the current one
+  char lastOfBlocksBefore_ = 0;  // the last byte of the block before
 };
 
 }  // namespace umbrix

@@ -25,10 +25,12 @@ constexpr std::array<FixedAnswer, 2> fixedAnswers = {{
 
 constexpr std::array<const char*, 4> names = {"first", "second", "third", "fourth"};
 
-// Reads the four values; false when one cannot be read (`outcome` says why).
-bool readValues(Input& in, std::array<std::int32_t, 4>& v, Outcome& outcome) {
+// Reads the four values and the line each stands on; false when one cannot
+// be read (`outcome` says why).
+bool readValues(Input& in, std::array<std::int32_t, 4>& v, std::array<std::uint64_t, 4>& lines, Outcome& outcome) {
   for (std::size_t k = 0; k < v.size(); ++k) {
     const Integer value = in.readInt();
+    lines[k] = in.line();
     const std::string which = std::string("the ") + names[k] + " value";
     if (in.error() != 0) {
       // A value cut short by a read error is no value.
@@ -37,11 +39,11 @@ bool readValues(Input& in, std::array<std::int32_t, 4>& v, Outcome& outcome) {
       v[k] = value.value;
       continue;
     } else if (value.result == Integer::outOfRange) {
-      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is outside the 32-bit range"};
+      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is outside the 32-bit range", lines[k]};
     } else if (value.text.empty()) {
-      outcome = {1, false, which + " is missing"};
+      outcome = {1, false, which + " is missing", lines[k]};
     } else {
-      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is not an integer"};
+      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is not an integer", lines[k]};
     }
     return false;
   }
@@ -54,7 +56,8 @@ Outcome runUmbrix(const Source& source, const Sink& sink) {
   Input in(source);
   Outcome outcome;
   std::array<std::int32_t, 4> v{};
-  if (!readValues(in, v, outcome)) return outcome;
+  std::array<std::uint64_t, 4> lines{};
+  if (!readValues(in, v, lines, outcome)) return outcome;
   const auto [first, second, third, fourth] = v;
 
   std::string answer;
@@ -67,9 +70,10 @@ Outcome runUmbrix(const Source& source, const Sink& sink) {
   if (answer.empty()) {
     // Quotient q is v[q + 2] / v[q]: its divisor is value q, its dividend q + 2.
     for (std::size_t q = 0; q < 2; ++q) {
-      if (v[q] == 0) return {1, false, std::string("the ") + names[q] + " value is 0: division by zero"};
+      if (v[q] == 0) return {1, false, std::string("the ") + names[q] + " value is 0: division by zero", lines[q]};
       if (v[q] == -1 && v[q + 2] == INT32_MIN) {
-        return {1, false, std::string("the ") + names[q + 2] + " value -2147483648 divided by -1 overflows 32 bits"};
+        return {1, false, std::string("the ") + names[q + 2] + " value -2147483648 divided by -1 overflows 32 bits",
+                lines[q + 2]};
       }
     }
     const std::int64_t exact = std::int64_t{third / first} * (fourth / second);

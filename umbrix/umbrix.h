@@ -2,6 +2,7 @@
 // bytes, the answer to a sink.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "input.h"
@@ -14,6 +15,8 @@ struct Outcome {
   int status = 0;            // 0 done, 1 input outside the format, 2 a file could not be read or written
   bool aboutOutput = false;  // status 2: the output, not the input, failed
   std::string message;       // status 1 or 2: what is wrong, and where
+  std::uint64_t line = 0;    // status 1: the line of the offending item
+  std::string warning{};     // status 0: what the input file's reading had to pass over
 };
 
 // Reads four integers and writes the answer: a fixed answer for the two
