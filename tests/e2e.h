@@ -26,8 +26,8 @@ struct ProgramRun {
 // How a binary is started beyond the usual: its arguments, and shell
 // commands run first (lower limits, say).
 struct Start {
-  std::string arguments;
-  std::string before;
+  std::string arguments{};
+  std::string before{};
 };
 
 inline std::string readFile(const std::filesystem::path& path) {
@@ -72,9 +72,10 @@ inline ProgramRun runIn(const std::string& binary, const std::string& inName, co
   std::filesystem::create_directory(dir);
   if (input) writeFile(dir / inName, *input);
   if (prepare) prepare(dir);
+  // The arguments come last, so that a redirection among them wins.
   const std::string command = std::string(runLimits) + start.before + "cd '" + dir.string() + "' && '" + binary +
-                              "' " + start.arguments + " </dev/null >'" + (scratch / "stdout.txt").string() +
-                              "' 2>'" + (scratch / "stderr.txt").string() + "'";
+                              "' </dev/null >'" + (scratch / "stdout.txt").string() + "' 2>'" +
+                              (scratch / "stderr.txt").string() + "' " + start.arguments;
   ProgramRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -1,10 +1,12 @@
-// What all three binaries do alike with their task files: an input that
-// never ends, a complete input followed by a long hole of NUL bytes, and an
-// output file that is the input file.
+// What all three binaries do alike: their arguments, an input that never
+// ends, a complete input followed by a long hole of NUL bytes, an output
+// file that is the input file, and a file-size limit.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "e2e.h"
@@ -12,16 +14,16 @@
 namespace {
 
 struct Program {
-  std::string binary, inName, outName;
+  std::string name, binary, inName, outName;
   std::string sample, answer;          // a complete input and its output
   std::optional<std::string> endless;  // the output on an endless input of NUL bytes
   std::string endlessErrors;
 };
 
 const Program programs[] = {
-    {QUERIES_BIN, "queries.in", "queries.out", "2 2\n5 12\n1? ?\n", "3\n16\n", "", ""},
-    {KORVANE_BIN, "korvane.in", "korvane.out", "10 5\n.D..#.D...\nRRLLL", "2\n2 7\n", "0\n", ""},
-    {UMBRIX_BIN, "umbrix.in", "umbrix.out", "3 4 100 100", "825\n", "",
+    {"queries", QUERIES_BIN, "queries.in", "queries.out", "2 2\n5 12\n1? ?\n", "3\n16\n", "", ""},
+    {"korvane", KORVANE_BIN, "korvane.in", "korvane.out", "10 5\n.D..#.D...\nRRLLL", "2\n2 7\n", "0\n", ""},
+    {"umbrix", UMBRIX_BIN, "umbrix.in", "umbrix.out", "3 4 100 100", "825\n", "",
      "umbrix: umbrix.in:1: the first value "
      "'\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
      "\\x00\\x00...' is not an integer\n"},
@@ -63,8 +65,8 @@ TEST(AllBinaries, AnOutputThatIsTheInputIsNeverWritten) {
                              [&](const std::filesystem::path& dir) { link(dir / p.inName, dir / p.outName); });
       EXPECT_EQ(run.status, 2) << p.binary;
       EXPECT_EQ(run.output, p.sample) << p.binary;  // the input, untouched
-      EXPECT_EQ(run.errors, p.binary.substr(p.binary.rfind('/') + 1) + ": " + p.outName + ": is the input file " +
-                                p.inName + "; both are left untouched\n");
+      EXPECT_EQ(run.errors, p.name + ": " + p.outName + ": is the input file " + p.inName +
+                                "; both are left untouched\n");
       // ...or the input names the output.
       run = runIn(p.binary, p.inName, p.outName, std::nullopt, [&](const std::filesystem::path& dir) {
         writeFile(dir / p.outName, p.sample);
@@ -85,6 +87,67 @@ TEST(AllBinaries, AnOutputBesideTheInputIsWrittenAsUsual) {
       writeFile(dir / p.outName, std::string(100000, 'x'));
     });
     expectClean(run, p.answer);
+  }
+}
+
+TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
+  const std::string earlier = "an earlier answer\n";
+  for (const Program& p : programs) {
+    const auto keep = [&](const std::filesystem::path& dir) { writeFile(dir / p.outName, earlier); };
+    // With an earlier output and no input, or with neither: the folder stays as it was.
+    for (const bool hadOutput : {true, false}) {
+      const Prepare prepare = hadOutput ? Prepare(keep) : Prepare();
+      const std::optional<std::string> kept = hadOutput ? std::optional(earlier) : std::nullopt;
+
+      ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {"--help"});
+      EXPECT_EQ(run.status, 0) << p.name;
+      EXPECT_EQ(run.printed.rfind("Usage: " + p.name + " [OPTION]\n", 0), 0u) << run.printed;
+      EXPECT_NE(run.printed.find("man " + p.name), std::string::npos) << run.printed;
+      EXPECT_EQ(run.errors, "");
+      EXPECT_EQ(run.output, kept) << p.name;
+
+      run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {"--version"});
+      EXPECT_EQ(run.status, 0) << p.name;
+      EXPECT_EQ(run.printed.substr(0, run.printed.find('\n') + 1), p.name + " (taskprograms) " TASKS_VERSION "\n");
+      EXPECT_EQ(run.output, kept) << p.name;
+
+      for (const std::string argument : {"other.in", "-", "--", "--helpme", "--version=1", "-h"}) {
+        run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {"'" + argument + "'"});
+        EXPECT_EQ(run.status, 2) << p.name << " " << argument;
+        EXPECT_EQ(run.errors,
+                  p.name + ": unrecognized argument '" + argument + "'; try '" + p.name + " --help'\n");
+        EXPECT_EQ(run.printed, "");
+        EXPECT_EQ(run.output, kept) << p.name << " " << argument;
+      }
+    }
+    // A usage that cannot be written is a write error like any other.
+    const ProgramRun run =
+        runIn(p.binary, p.inName, p.outName, std::nullopt, {}, {"--help >/dev/full"});
+    EXPECT_EQ(run.status, 2) << p.name;
+    EXPECT_EQ(run.errors, p.name + ": standard output: No space left on device\n");
+  }
+}
+
+TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
+  // The limit (1 KiB; standard error is under it too) cuts the first write
+  // short: its rest, written again, fails, and the run says so. Never a kill
+  // by the signal, and never a status 0 with the output cut short.
+  std::string manyAnswers = "1 1000 5";
+  for (int i = 0; i < 1000; ++i) manyAnswers += " ?";
+  const struct {
+    std::string program, input;
+  } cases[] = {
+      {"queries", manyAnswers},
+      {"korvane", "2000 0 " + std::string(2000, 'D')},
+  };
+  for (const auto& c : cases) {
+    const Program& p = *std::find_if(std::begin(programs), std::end(programs),
+                                     [&](const Program& q) { return q.name == c.program; });
+    const ProgramRun run = runIn(p.binary, p.inName, p.outName, c.input, {}, {"", "ulimit -f 2; "});
+    EXPECT_EQ(run.status, 2) << c.program;
+    EXPECT_EQ(run.errors, c.program + ": " + p.outName + ": File too large\n");
+    ASSERT_TRUE(run.output.has_value());
+    EXPECT_EQ(run.output->size(), 1024u) << c.program;
   }
 }
 

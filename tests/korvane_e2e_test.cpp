@@ -7,8 +7,8 @@
 
 namespace {
 
-ProgramRun korvane(const std::optional<std::string>& input, const Prepare& prepare = {}) {
-  return runIn(KORVANE_BIN, "korvane.in", "korvane.out", input, prepare);
+ProgramRun korvane(const std::optional<std::string>& input, const Prepare& prepare = {}, const Start& start = {}) {
+  return runIn(KORVANE_BIN, "korvane.in", "korvane.out", input, prepare, start);
 }
 
 TEST(KorvaneBinary, BundledExample) {
@@ -57,6 +57,24 @@ TEST(KorvaneBinary, LargeRowsAndCommandStrings) {
   bigRow(100000, 100000);
   bigRow(300000, 7);
   bigRow(11, 250001);
+}
+
+TEST(KorvaneBinary, FewBytesARobotAndACleanEndWhenMemoryRunsOut) {
+#ifdef E2E_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
+#endif
+  // 4 million robots in 10 million cells, two per stretch between
+  // obstacles; five steps right take every robot onto an obstacle. Four
+  // integers a robot would need more than 60 MiB; the robots fit in 40 MiB
+  // of address space, the program included, but not in 12.
+  std::string row;
+  for (int i = 0; i < 2000000; ++i) row += "D.D#.";
+  const std::string input = "10000000 5\n" + row + "\nRRRRR\n";
+  expectClean(korvane(input, {}, {"", "ulimit -v 40960; "}), "0\n");
+  const ProgramRun run = korvane(input, {}, {"", "ulimit -v 12288; "});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "");
+  expectOneLine(run, "korvane: korvane.in: out of memory after ");
 }
 
 TEST(KorvaneBinary, RejectsANegativeRowLength) {

@@ -9,8 +9,8 @@
 
 namespace {
 
-ProgramRun queries(const std::optional<std::string>& input, const Prepare& prepare = {}) {
-  return runIn(QUERIES_BIN, "queries.in", "queries.out", input, prepare);
+ProgramRun queries(const std::optional<std::string>& input, const Prepare& prepare = {}, const Start& start = {}) {
+  return runIn(QUERIES_BIN, "queries.in", "queries.out", input, prepare, start);
 }
 
 TEST(QueriesBinary, BundledExample) {
@@ -62,18 +62,33 @@ TEST(QueriesBinary, ManyTinyTestCases) {
   expectClean(queries(input), output);
 }
 
-TEST(QueriesBinary, TwoHundredThousandDistinctPatterns) {
-  // 200 000 distinct patterns need 1.8 million nodes in one test case.
-  std::string input = "1 200000\n999999999\n", output;
+// One test case of 200 000 distinct patterns, which need 1.8 million nodes,
+// and the number 999999999, so that each answers 10.
+std::string manyDistinctPatterns() {
+  std::string input = "1 200000\n999999999\n";
   for (int i = 0; i < 200000; ++i) {
     std::string p = std::to_string(i * 4999 % 1000000000);
     p.insert(0, 9 - p.size(), '0');
     p[i % 9] = '?';
     input += p + "\n";
-    // Every instance is at most 999999999.
-    output += "10\n";
   }
-  expectClean(queries(input), output);
+  return input;
+}
+
+TEST(QueriesBinary, TwoHundredThousandDistinctPatterns) {
+  std::string output;
+  for (int i = 0; i < 200000; ++i) output += "10\n";
+  expectClean(queries(manyDistinctPatterns()), output);
+}
+
+TEST(QueriesBinary, RunningOutOfMemoryKeepsEarlierAnswers) {
+#ifdef E2E_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
+#endif
+  const ProgramRun run = queries("1 1 5 5\n" + manyDistinctPatterns(), {}, {"", "ulimit -v 32768; "});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "1\n");
+  EXPECT_EQ(run.errors, "queries: queries.in: test case 2: out of memory (1 numbers, 200000 patterns)\n");
 }
 
 TEST(QueriesBinary, BadInputKeepsEarlierAnswers) {
