@@ -1,8 +1,9 @@
 // korvane: binds "korvane.in" and "korvane.out", runs, and reports.
-// A missing input file reads as empty, with a warning. The output is truncated only once it
-// is known not to be the input file. Exit status 1: input outside the
-// format; 2: a file that cannot be read or written, or memory that runs out.
-// `--help` and `--version` are answered before any file is opened.
+// A missing input file reads as empty, with a warning.
+// The output is truncated only once it is known not to be the input file.
+// Exit status 1: input outside the format; 2: a file that cannot be read or
+// written, or memory that runs out. `--help` and `--version` are answered
+// before any file is opened.
 // Tested end to end by tests/korvane_e2e_test.cpp and tests/files_e2e_test.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,8 +40,7 @@ constexpr const char* usage =
     "read or written, or memory that runs out. Messages go to standard error.\n"
     "\n"
     "Full documentation: man korvane\n";
-constexpr const char* version =
-    "korvane (taskprograms) " TASKS_VERSION "\n"
+constexpr const char* licence =
     "Copyright (C) 2026 the taskprograms authors.\n"
     "License MIT: this is free software; you are free to change and share it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
@@ -57,7 +57,8 @@ int report(int status, const char* file, const std::string& what, std::uint64_t 
 // Prints `text` on standard output for --help and --version; a failed write
 // is an error there too.
 int print(const char* text) {
-  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) return report(2, "standard output", std::strerror(errno));
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0)
+    return report(2, "standard output", std::strerror(errno));
   return 0;
 }
 
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
     if (arg == "--help") return print(usage);
-    if (arg == "--version") return print(version);
+    if (arg == "--version")
+      return print((std::string(program) + " (taskprograms) " TASKS_VERSION "\n" + licence).c_str());
     std::fprintf(stderr, "%s: unrecognized argument '%s'; try '%s --help'\n", program, argv[k], program);
     return 2;
   }

@@ -64,8 +64,7 @@ inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -t 20; ulimi
 // and error go to files beside the folder. A run ended by a signal has
 // status -1.
 inline ProgramRun runIn(const std::string& binary, const std::string& inName, const std::string& outName,
-                        const std::optional<std::string>& input, const Prepare& prepare = {},
-                        const Start& start = {}) {
+                        const std::optional<std::string>& input, const Prepare& prepare = {}, const Start& start = {}) {
   std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
   const std::filesystem::path scratch = mkdtemp(pattern.data());
   const std::filesystem::path dir = scratch / "work";

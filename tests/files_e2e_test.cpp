@@ -65,8 +65,8 @@ TEST(AllBinaries, AnOutputThatIsTheInputIsNeverWritten) {
                              [&](const std::filesystem::path& dir) { link(dir / p.inName, dir / p.outName); });
       EXPECT_EQ(run.status, 2) << p.binary;
       EXPECT_EQ(run.output, p.sample) << p.binary;  // the input, untouched
-      EXPECT_EQ(run.errors, p.name + ": " + p.outName + ": is the input file " + p.inName +
-                                "; both are left untouched\n");
+      EXPECT_EQ(run.errors,
+                p.name + ": " + p.outName + ": is the input file " + p.inName + "; both are left untouched\n");
       // ...or the input names the output.
       run = runIn(p.binary, p.inName, p.outName, std::nullopt, [&](const std::filesystem::path& dir) {
         writeFile(dir / p.outName, p.sample);
@@ -114,15 +114,13 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
       for (const std::string argument : {"other.in", "-", "--", "--helpme", "--version=1", "-h"}) {
         run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {"'" + argument + "'"});
         EXPECT_EQ(run.status, 2) << p.name << " " << argument;
-        EXPECT_EQ(run.errors,
-                  p.name + ": unrecognized argument '" + argument + "'; try '" + p.name + " --help'\n");
+        EXPECT_EQ(run.errors, p.name + ": unrecognized argument '" + argument + "'; try '" + p.name + " --help'\n");
         EXPECT_EQ(run.printed, "");
         EXPECT_EQ(run.output, kept) << p.name << " " << argument;
       }
     }
     // A usage that cannot be written is a write error like any other.
-    const ProgramRun run =
-        runIn(p.binary, p.inName, p.outName, std::nullopt, {}, {"--help >/dev/full"});
+    const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, {}, {"--help >/dev/full"});
     EXPECT_EQ(run.status, 2) << p.name;
     EXPECT_EQ(run.errors, p.name + ": standard output: No space left on device\n");
   }
@@ -141,8 +139,8 @@ TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
       {"korvane", "2000 0 " + std::string(2000, 'D')},
   };
   for (const auto& c : cases) {
-    const Program& p = *std::find_if(std::begin(programs), std::end(programs),
-                                     [&](const Program& q) { return q.name == c.program; });
+    const Program& p =
+        *std::find_if(std::begin(programs), std::end(programs), [&](const Program& q) { return q.name == c.program; });
     const ProgramRun run = runIn(p.binary, p.inName, p.outName, c.input, {}, {"", "ulimit -f 2; "});
     EXPECT_EQ(run.status, 2) << c.program;
     EXPECT_EQ(run.errors, c.program + ": " + p.outName + ": File too large\n");

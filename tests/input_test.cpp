@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -39,6 +40,34 @@ TEST(Input, ReadsAsFormattedStreamReading) {
         const std::size_t size = in.readWord(bytes, sizeof bytes);
         ASSERT_EQ(std::string(bytes, size), word) << "'" << text << "' reading " << reading;
         if (word.empty()) break;
+      }
+    }
+  }
+}
+
+TEST(Input, LinesOfItemsAcrossBlocks) {
+  // After a word, line() is one more than the line ends before its end; at
+  // the end of the input a last line end starts no line of its own. Asked
+  // at random words, since each asking counts in the current block.
+  std::mt19937 rng(11);
+  const std::string alphabet = "\n\n \t\rab";
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    for (std::size_t i = rng() % 300000; i > 0; --i) text += alphabet[rng() % alphabet.size()];
+    queries::Input in(textSource(text, round % 2 ? wholeBlocks : 1 + rng() % 70000));
+    std::size_t at = 0;          // where the oracle stands in `text`
+    std::uint64_t lineEnds = 0;  // before `at`
+    for (;;) {
+      char bytes[8];
+      const std::size_t size = in.readWord(bytes, sizeof bytes);
+      for (; at < text.size() && std::isspace(static_cast<unsigned char>(text[at])); ++at) lineEnds += text[at] == '\n';
+      at += size;
+      if (size == 0) {
+        ASSERT_EQ(in.line(), lineEnds + 1 - (!text.empty() && text.back() == '\n')) << round << " at the end";
+        break;
+      }
+      if (rng() % 64 == 0) {
+        ASSERT_EQ(in.line(), lineEnds + 1) << round << " at " << at;
       }
     }
   }

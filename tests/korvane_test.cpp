@@ -18,7 +18,7 @@ namespace {
 
 using namespace korvane;
 
-std::string run(const std::string& input, std::size_t piece = std::size_t{1} << 16) {
+std::string run(const std::string& input, std::size_t piece = wholeBlocks) {
   std::string output;
   const Outcome outcome = runText(runKorvane, input, output, piece);
   EXPECT_EQ(outcome.status, 0) << input << ": " << outcome.message;
@@ -147,7 +147,25 @@ TEST(Korvane, ReadsNoFurtherThanTheCommandsCount) {
   const TailRun got = runBeforeTail(runKorvane, "10 5\n.D..#.D...\nRRLLL", '\0');
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.output, "2\n2 7\n");
-  EXPECT_LE(got.handedOut, std::size_t{1} << 16);
+  EXPECT_LE(got.handedOut, Input::blockSize);
+}
+
+TEST(Korvane, MatchesSimulationOnRowsWithLongGaps) {
+  // A few robots and obstacles in rows of up to 200 000 cells, so that gaps
+  // between them reach past 2^15 and 2^16; walks drift far either way.
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t n = 1 + rng() % 200000;
+    std::string row(n, '.');
+    for (std::size_t k = rng() % 12; k > 0; --k) row[rng() % n] = rng() % 3 ? 'D' : '#';
+    std::string commands;
+    const unsigned left = rng() % 3;  // in thirds: how often a step goes left
+    for (std::size_t j = rng() % 70000; j > 0; --j) commands += rng() % 3 < left ? 'L' : 'R';
+    const std::string input = std::to_string(n) + " " + std::to_string(commands.size()) + "\n" + row + "\n" +
+                              (commands.empty() ? "X" : commands) + "\n";
+    ASSERT_EQ(run(input), simulate(static_cast<long>(n), static_cast<long>(commands.size()), row, commands))
+        << "round " << round;
+  }
 }
 
 TEST(Korvane, CountsBeyondTheWordsNeedNoMemory) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,16 +22,19 @@ namespace {
 
 using namespace queries;
 
+using namespace std::string_literals;
+
 struct Result {
   int status;
   std::string output;
   std::string message;
+  std::uint64_t line = 0;
 };
 
-Result run(const std::string& input, std::size_t piece = std::size_t{1} << 16) {
+Result run(const std::string& input, std::size_t piece = wholeBlocks) {
   std::string output;
   const Outcome outcome = runText(runQueries, input, output, piece);
-  return {outcome.status, output, outcome.message};
+  return {outcome.status, output, outcome.message, outcome.line};
 }
 
 struct TestCase {
@@ -159,7 +163,7 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
     }
     const std::string input = render(cases, rng);
     // Half the rounds hand the input out a few bytes at a time.
-    const Result r = run(input, round % 2 == 0 ? std::size_t{1} << 16 : 1 + rng() % 7);
+    const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7);
     ASSERT_EQ(r.status, 0) << input;
     ASSERT_EQ(r.output, expected(cases)) << input;
   }
@@ -238,7 +242,7 @@ TEST(Queries, ReadsAsTheStandardLibraryReads) {
 
 TEST(Queries, RejectsWordsOutsideTheFormat) {
   const struct {
-    const char* input;
+    std::string input;
     const char* output;  // the complete test cases before the fault
     const char* message;
   } cases[] = {
@@ -260,12 +264,39 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
       {"1 1 1234567890123456789012345678901 5", "",
        "test case 1, number 1: '1234567890...' is not a number of 1 to 9 digits"},
       {"1 1 5 1234567890", "", "test case 1, pattern 1: '1234567890' is not a pattern of 1 to 9 digits and '?'"},
+      // A NUL byte is no whitespace: it belongs to the word.
+      {"1 1 5\0 5"s, "", "test case 1, number 1: '5\\x00' is not a number of 1 to 9 digits"},
+      {"1 1 5 \0"s, "", "test case 1, pattern 1: '\\x00' is not a pattern of 1 to 9 digits and '?'"},
   };
   for (const auto& c : cases) {
     const Result r = run(c.input);
     EXPECT_EQ(r.status, 1) << c.input;
     EXPECT_EQ(r.output, c.output) << c.input;
     EXPECT_EQ(r.message, c.message) << c.input;
+  }
+}
+
+TEST(Queries, AfterAFailedWriteNothingMoreIsWritten) {
+  // Answers of three blocks and more, as lines of patterns present and as
+  // lines repeated for missing patterns; the second write fails.
+  const std::size_t lines = 2 * Output::blockSize;  // of two bytes each
+  std::string present = "1 " + std::to_string(lines) + " 5";
+  for (std::size_t i = 0; i < lines; ++i) present += " 5";
+  for (const std::string& input : {present, "1 " + std::to_string(lines) + " 3"}) {
+    int calls = 0;
+    std::string written;
+    const Outcome outcome = runQueries(textSource(input), [&](std::string_view bytes) {
+      if (++calls == 1) {
+        written += bytes;
+        return true;
+      }
+      errno = ENOSPC;
+      return false;
+    });
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.message, std::strerror(ENOSPC));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(written.substr(0, 4), "1\n1\n");
   }
 }
 
@@ -296,7 +327,100 @@ TEST(Queries, ReadsNoFurtherThanTheReadingGoes) {
   const TailRun got = runBeforeTail(runQueries, "2 2\n5 12\n1? ?\n", '\0');
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.output, "3\n16\n");
-  EXPECT_LE(got.handedOut, std::size_t{1} << 16);
+  EXPECT_LE(got.handedOut, Input::blockSize);
+}
+
+TEST(Queries, MessagesGiveTheLineOfTheOffendingItem) {
+  // Good test cases over several blocks, lines ending in "\n" or "\r\n",
+  // then a bad item; its line is one more than the line ends before it.
+  std::mt19937 rng(7);
+  const struct {
+    std::string bad;   // a test case with a bad item
+    std::string item;  // the item, the first of its kind in it
+  } cases[] = {
+      {"1 1\n\n5 x5\n", "x5"},       // a number
+      {"1 2\n5\n5\n5?x\n", "5?x"},   // a pattern
+      {"-1\n\n2\n", "-1"},           // a negative number count, found at the pattern count
+      {"1\n-2\n", "-2"},             // a negative pattern count
+      {"1 1\n5\n\n\n1?9x", "1?9x"},  // the last item of the input
+  };
+  for (int round = 0; round < 8; ++round) {
+    for (const auto& c : cases) {
+      std::string input;
+      while (input.size() < 3 * Input::blockSize / 2) input += rng() % 2 ? "1 1 5 5\n" : "1 1\r\n5\r\n5\r\n";
+      const std::string::size_type at = input.size() + c.bad.find(c.item);
+      input += c.bad;
+      const Result r = run(input, round % 2 ? wholeBlocks : 1 + rng() % 4000);
+      ASSERT_EQ(r.status, 1) << c.bad;
+      EXPECT_EQ(r.line, 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n'))
+          << c.bad << r.message;
+    }
+  }
+}
+
+// A source handing out `text` a byte at a time, and failing with `error`
+// (0: ending) once it is all out; calls after that are counted.
+struct FailingSource {
+  std::string_view text;
+  int error = 0;
+  int callsAfterTheEnd = 0;
+  bool ended = false;
+
+  std::ptrdiff_t operator()(char* buffer, std::size_t) {
+    if (ended) ++callsAfterTheEnd;
+    if (text.empty()) {
+      ended = true;
+      errno = error;
+      return error != 0 ? -1 : 0;
+    }
+    *buffer = text[0];
+    text.remove_prefix(1);
+    return 1;
+  }
+};
+
+TEST(Queries, SourcesThatAreInterruptedFailOrEnd) {
+  std::string output;
+  // Interrupted reads are tried again, every other one here.
+  bool interrupt = false;
+  auto source = textSource("2 2\n5 12\n1? ?\n", 3);
+  Outcome outcome = runQueries(
+      [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        if ((interrupt = !interrupt)) {
+          errno = EINTR;
+          return -1;
+        }
+        return source(buffer, size);
+      },
+      textSink(output));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(output, "3\n16\n");
+
+  // A read error's message gives the system's own reason.
+  for (const int error : {EIO, EACCES, ENOMEM, ENXIO}) {
+    output.clear();
+    FailingSource failing{"1 1 5 5\n1 1 7", error};
+    outcome = runQueries(std::ref(failing), textSink(output));
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(error));
+    EXPECT_EQ(output, "1\n");
+    EXPECT_EQ(failing.callsAfterTheEnd, 0);
+  }
+
+  // Once the input has ended, nothing more is asked of it: here " 5" would
+  // follow, the pattern that the test case then lacks and reads as 0.
+  output.clear();
+  FailingSource ending{"1 1 3"};
+  outcome = runQueries(
+      [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        const std::ptrdiff_t got = ending(buffer, size);
+        if (ending.ended) ending.text = " 5";
+        return got;
+      },
+      textSink(output));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(output, "1\n");
+  EXPECT_EQ(ending.callsAfterTheEnd, 0);
 }
 
 TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
@@ -316,6 +440,7 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
     if (good == 0) {
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(output, "");
+      EXPECT_EQ(outcome.warning, std::strerror(EIO));  // read as empty, with a warning
       continue;
     }
     EXPECT_EQ(outcome.status, 2) << good;

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
+// A piece size that hands out as much as the reader asks for: its blocks.
+inline constexpr std::size_t wholeBlocks = std::numeric_limits<std::size_t>::max();
+
 // A source handing out `text` in pieces of at most `piece` bytes.
-inline auto textSource(std::string_view text, std::size_t piece = std::size_t{1} << 16) {
+inline auto textSource(std::string_view text, std::size_t piece = wholeBlocks) {
   return [text, piece](char* buffer, std::size_t size) mutable {
     const std::size_t n = std::min({text.size(), piece, size});
     std::copy_n(text.data(), n, buffer);
@@ -29,7 +33,7 @@ inline auto textSink(std::string& text) {
 // `run` (runQueries, runKorvane or runUmbrix) on `input`; the output is in
 // `output` afterwards.
 template <typename Run>
-auto runText(Run run, std::string_view input, std::string& output, std::size_t piece = std::size_t{1} << 16) {
+auto runText(Run run, std::string_view input, std::string& output, std::size_t piece = wholeBlocks) {
   output.clear();
   return run(textSource(input, piece), textSink(output));
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -120,7 +122,7 @@ TEST(Umbrix, ReadsNoFurtherThanTheFourthValue) {
     const TailRun got = runBeforeTail(runUmbrix, c.input, '7');
     EXPECT_EQ(got.status, c.status) << c.input;
     EXPECT_EQ(got.output, c.output) << c.input;
-    EXPECT_LE(got.handedOut, std::size_t{1} << 16) << c.input;
+    EXPECT_LE(got.handedOut, Input::blockSize) << c.input;
   }
 }
 
@@ -152,6 +154,29 @@ TEST(Umbrix, RejectsInputOutsideTheFormat) {
     EXPECT_EQ(outcome.status, 1) << c.input;
     EXPECT_EQ(outcome.message, c.message) << c.input;
     EXPECT_EQ(output, "") << c.input;
+  }
+}
+
+TEST(Umbrix, AReadErrorRightAfterTheFourValuesIsNoAnswer) {
+  // The fourth value's digits reach the end of what came in: the reading
+  // looks for more, and the error means the value may go on.
+  for (const char* input : {"3 4 100 100", "2 1 3 2"}) {
+    auto source = textSource(input);
+    bool failed = false;
+    std::string output;
+    const Outcome outcome = runUmbrix(
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+          const std::ptrdiff_t got = source(buffer, size);
+          if (got > 0) return got;
+          failed = true;
+          errno = EIO;
+          return -1;
+        },
+        textSink(output));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(outcome.status, 2) << input;
+    EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO));
+    EXPECT_EQ(output, "") << input;
   }
 }
 

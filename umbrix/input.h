@@ -49,8 +49,8 @@ inline std::string quoted(std::string_view text, bool more = false) {
 struct Integer {
   enum Result { read, noDigits, outOfRange } result = noDigits;
   std::int32_t value = 0;
-  std::string text;   // for messages: the sign and digits, or the word found instead
-  bool more = false;  // `text` was cut short
+  std::string text;                  // for messages: the sign and digits, or the word found instead
+  bool more = false;                 // `text` was cut short
   std::uint64_t lineEndsBefore = 0;  // in the whitespace skipped before it
 };
 
@@ -178,7 +178,7 @@ class Input {
   bool ended_ = false;
   int error_ = 0;
   std::uint64_t bytesRead_ = 0;
-  std::uint64_t lineEnds_ = 0;    // in the blocks before the current one
+  std::uint64_t lineEnds_ = 0;   // in the blocks before the current one
   char lastOfBlocksBefore_ = 0;  // the last byte of the block before
 };
 
