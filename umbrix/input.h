@@ -124,7 +124,7 @@ class Input {
   // very end of the input does not start a line of its own.
   std::uint64_t line() const {
     std::uint64_t ends = lineEnds_ + static_cast<std::uint64_t>(std::count(block_.data(), at_, '\n'));
-    const int last = at_ != block_.data() ? at_[-1] : lastOfBlocksBefore_;
+    const char last = at_ != block_.data() ? at_[-1] : lastOfBlocksBefore_;
     if (ended_ && at_ == end_ && last == '\n') --ends;
     return ends + 1;
   }
