@@ -1,10 +1,12 @@
-// The loop over test cases: read one (words.cpp), build its trie from the
+// The loop over test cases: read one's numbers (words.cpp), then its
+// patterns a batch at a time; for each batch, build its trie from the
 // pattern keys in sorted order, fill the counters (fill.cpp), and write one
 // answer line per pattern, in input order.
-// Cost: linear in the input, plus the sort of the keys and the fill.
-// Memory: one test case's numbers (4 bytes each) and pattern keys (8 bytes
-// each, twice over while they are sorted), an answer of 8 bytes a pattern,
-// and the trie; never a count the input claims.
+// Cost: linear in the input, plus the sort of the keys and a fill per batch.
+// Memory: one test case's numbers (4 bytes each, and 8 a distinct one
+// sorted), and for one batch of at most patternsPerBatch patterns their
+// keys (8 bytes each, twice over while they are sorted), an answer of 8
+// bytes a pattern, and the trie; never a count the input claims.
 // Tested by tests/queries_driver_test.cpp (in-process, against a brute force)
 // and tests/queries_e2e_test.cpp (the binary).
 #include "driver.h"
@@ -104,16 +106,17 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::in
   }
 }
 
-// Answers the test case: its trie, its counters, and every pattern's answer
-// in input order. A word the input no longer held reads as empty, whose key
-// is 000000000: missing numbers are zeros, and missing patterns all answer
-// as that key, which stands in the list once, after the patterns present.
+// Answers a batch of the test case's patterns: its trie, its counters, and
+// every pattern's answer in input order. A word the input no longer held
+// reads as empty, whose key is 000000000: missing numbers are zeros (taken
+// by sortNumbers), and missing patterns all answer as that key, which
+// stands in the list once, after the patterns present.
 void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
   const std::size_t present = words.patterns.size();
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
   sortByKey(words.patterns);
   buildTrie(words.patterns);
-  fillCounters(words.numbers, words.missingNumbers);
+  fillCounters();
   evaluateAll(words.patterns, answers);
   std::array<char, 24> text;
   for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answers[j], text));
@@ -133,7 +136,31 @@ bool readFailed(const Input& in, Outcome& outcome) {
   return true;
 }
 
+// Reads and answers test case number `testCase`, its patterns a batch at
+// a time; `testCase` when the run goes on. A rejection or a read error
+// is in `outcome`.
+Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::int64_t>& answers, Output& out,
+                    Outcome& outcome) {
+  Rejection rejection;
+  Reading got = readTestCase(in, testCase, words, rejection);
+  if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
+  if (got == Reading::testCase && words.m > 0) sortNumbers(words.numbers, words.missingNumbers);
+  while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {
+    if (!readPatterns(in, patternsPerBatch, words, rejection)) {
+      got = Reading::rejected;
+    } else if (readFailed(in, outcome)) {
+      return Reading::ended;
+    } else {
+      answer(words, answers, out);
+    }
+  }
+  if (got == Reading::rejected) outcome = {1, false, rejection.why, rejection.line};
+  return got;
+}
+
 }  // namespace
+
+std::int32_t patternsPerBatch = 1 << 20;
 
 Outcome runQueries(const Source& source, const Sink& sink) {
   Input in(source);
@@ -142,14 +169,10 @@ Outcome runQueries(const Source& source, const Sink& sink) {
   TestCase words;
   std::vector<std::int64_t> answers;
   for (int testCase = 1; !out.failed(); ++testCase) {
-    Rejection rejection;
     try {
-      const Reading got = readTestCase(in, testCase, words, rejection);
-      if (got == Reading::rejected) outcome = {1, false, rejection.why, rejection.line};
-      if (got != Reading::testCase || readFailed(in, outcome)) break;
-      answer(words, answers, out);
+      if (runTestCase(in, testCase, words, answers, out, outcome) != Reading::testCase) break;
     } catch (const std::bad_alloc&) {
-      // The answers of the test cases before stay in the output.
+      // The answers made before stay in the output.
       outcome = {2, false,
                  "test case " + std::to_string(testCase) + ": out of memory (" + std::to_string(words.n) +
                      " numbers, " + std::to_string(words.m) + " patterns)"};

@@ -19,6 +19,10 @@ struct Outcome {
   std::string warning{};     // status 0: what the input file's reading had to pass over
 };
 
+// The most patterns of a test case answered at once: memory holds the trie
+// of one batch, whatever the pattern count. Tests lower it.
+extern std::int32_t patternsPerBatch;
+
 // Answers every test case of the input. It stops at the first count or word
 // outside the format, after every earlier test case's answers.
 Outcome runQueries(const Source& source, const Sink& sink);

@@ -321,7 +321,7 @@ void fillNode(NodeId v, int pos) {
 
 FillThresholds fillThresholds;
 
-void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
+void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
   if (numbers.size() < 256) {
     std::sort(numbers.begin(), numbers.end());
   } else {
@@ -341,12 +341,21 @@ void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros)
       sorted.push_back({x, total});
     }
   }
+}
+
+void fillCounters() {
+  const std::vector<Entry>& sorted = scratch.sorted;
   if (sorted.empty()) return;
   Reach& root = scratch.reach[0];
   root.table = nullptr;
   root.runs.assign(1, {sorted.data(), sorted.data() + sorted.size(), 0, 0});
   if (sorted.size() <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) return;
   fillNode(0, 0);
+}
+
+void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
+  sortNumbers(numbers, extraZeros);
+  fillCounters();
 }
 
 }  // namespace queries

@@ -15,9 +15,14 @@ struct FillThresholds {
 };
 extern FillThresholds fillThresholds;
 
-// Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number in
-// `numbers` (values 0 to 999 999 999), plus `extraZeros` numbers 0. Sorts
-// `numbers`. The total count must fit in 32 bits.
+// Takes the numbers of a test case for the fills to come: `numbers` (values
+// 0 to 999 999 999, sorted here) plus `extraZeros` numbers 0. The total
+// count must fit in 32 bits.
+void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
+// Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number
+// that sortNumbers took.
+void fillCounters();
+// Both at once.
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
 
 }  // namespace queries

@@ -1,9 +1,10 @@
 // Reading one test case: the counts by formatted integer reading, then the
 // words, each read to at most ten bytes, since the tenth already puts it
-// outside the format. Number words become values, pattern words key codes.
+// outside the format. Number words become values, pattern words key codes,
+// read a batch at a time.
 // Cost: linear in the bytes read. Memory: 4 bytes a number word and 8 a
-// pattern word present; the words missing at the end of the input are
-// counted, never stored, whatever the counts claim.
+// pattern word of the batch present; the words missing at the end of the
+// input are counted, never stored, whatever the counts claim.
 // Tested by tests/queries_driver_test.cpp, against the standard library's
 // own reading, and end to end.
 #include "words.h"
@@ -56,39 +57,56 @@ std::int64_t readList(Input& in, std::int32_t count, Take take) {
   return 0;
 }
 
-// Reads the words of a test case of n numbers and m patterns. False when a
-// word is outside the format (`rejection` says which).
-bool readWords(Input& in, int testCase, std::int32_t n, std::int32_t m, TestCase& words, Rejection& rejection) {
-  const auto reject = [&](const char* item, int k, std::string_view word, const char* what) {
-    rejection.line = in.line();
-    rejection.why = testCaseName(testCase) + ", " + item + " " + std::to_string(k) + ": " +
-                    quoted(word, word.size() > keyWidth && in.continues()) + what;
-    return false;
-  };
-  words.n = n;
-  words.m = m;
+// Rejects the `k`-th word of its list, which is outside the format.
+bool reject(Input& in, const TestCase& words, const char* item, std::int64_t k, std::string_view word,
+            const char* what, Rejection& rejection) {
+  rejection.line = in.line();
+  rejection.why = testCaseName(words.index) + ", " + item + " " + std::to_string(k) + ": " +
+                  quoted(word, word.size() > keyWidth && in.continues()) + what;
+  return false;
+}
+
+// Reads the number words of the test case. False when one is outside the
+// format (`rejection` says which).
+bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   words.numbers.clear();
-  words.patterns.clear();
-  const std::int64_t missingNumbers = readList(in, n, [&](std::string_view word, int k) {
+  const std::int64_t missing = readList(in, words.n, [&](std::string_view word, int k) {
     std::uint32_t x;
-    if (!numberValue(word, x)) return reject("number", k, word, " is not a number of 1 to 9 digits");
+    if (!numberValue(word, x)) {
+      return reject(in, words, "number", k, word, " is not a number of 1 to 9 digits", rejection);
+    }
     words.numbers.push_back(x);
     return true;
   });
-  if (missingNumbers < 0) return false;
-  const std::int64_t missingPatterns = readList(in, m, [&](std::string_view word, int k) {
-    std::uint32_t code;
-    if (!patternCode(word, code)) return reject("pattern", k, word, " is not a pattern of 1 to 9 digits and '?'");
-    words.patterns.push_back(std::uint64_t{code} << 32 | static_cast<std::uint32_t>(k - 1));
-    return true;
-  });
-  if (missingPatterns < 0) return false;
-  words.missingNumbers = static_cast<std::uint32_t>(missingNumbers);
-  words.missingPatterns = static_cast<std::uint32_t>(missingPatterns);
-  return true;
+  words.missingNumbers = static_cast<std::uint32_t>(std::max<std::int64_t>(missing, 0));
+  return missing >= 0;
 }
 
 }  // namespace
+
+bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& rejection) {
+  const std::int32_t count = std::min(budget, words.m - words.patternsRead);
+  words.patterns.clear();
+  const std::int64_t missing = readList(in, count, [&](std::string_view word, int k) {
+    std::uint32_t code;
+    if (!patternCode(word, code)) {
+      return reject(in, words, "pattern", std::int64_t{words.patternsRead} + k, word,
+                    " is not a pattern of 1 to 9 digits and '?'", rejection);
+    }
+    words.patterns.push_back(std::uint64_t{code} << 32 | static_cast<std::uint32_t>(k - 1));
+    return true;
+  });
+  if (missing < 0) return false;
+  words.patternsRead += count;
+  words.missingPatterns = 0;
+  if (missing > 0) {
+    // The input has ended: every pattern still to come is missing, and
+    // missing ones take no memory, so they all go with this batch.
+    words.missingPatterns = static_cast<std::uint32_t>(missing + (words.m - words.patternsRead));
+    words.patternsRead = words.m;
+  }
+  return true;
+}
 
 bool patternCode(std::string_view w, std::uint32_t& code) {
   if (w.empty() || w.size() > keyWidth) return false;
@@ -115,7 +133,12 @@ Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& reject
                     quoted((first ? n : m).text) + " is negative";
     return Reading::rejected;
   }
-  return readWords(in, testCase, n.value, m.value, words, rejection) ? Reading::testCase : Reading::rejected;
+  words.index = testCase;
+  words.n = n.value;
+  words.m = m.value;
+  words.patternsRead = 0;
+  words.patterns.clear();
+  return readNumbers(in, words, rejection) ? Reading::testCase : Reading::rejected;
 }
 
 }  // namespace queries

@@ -12,15 +12,19 @@
 
 namespace queries {
 
-// The words of one test case as read, and how many words of each list the
-// input no longer held.
+// One test case as read: its counts, its numbers, and the batch of its
+// patterns being answered; and how many words of each the input no longer
+// held.
 struct TestCase {
+  int index = 0;                       // counted from 1
   std::int32_t n = 0, m = 0;           // the counts as read
   std::vector<std::uint32_t> numbers;  // values
-  // Per pattern in input order, its key's code (keyOf) above its index.
-  std::vector<std::uint64_t> patterns;
   std::uint32_t missingNumbers = 0;
-  std::uint32_t missingPatterns = 0;
+  // Per pattern of the batch in input order, its key's code (keyOf) above
+  // its index in the batch.
+  std::vector<std::uint64_t> patterns;
+  std::uint32_t missingPatterns = 0;  // after those of the batch present
+  std::int32_t patternsRead = 0;      // of the test case, this batch's included
 };
 
 enum class Reading { testCase, ended, rejected };
@@ -31,10 +35,14 @@ struct Rejection {
   std::string why;
 };
 
-// Reads test case number `testCase` into `words`: `ended` where its counts
-// cannot be read, which ends the run; `rejected` at a count or word outside
-// the format, with `rejection` saying which.
+// Reads the counts and the numbers of test case number `testCase` into
+// `words`: `ended` where its counts cannot be read, which ends the run;
+// `rejected` at a count or word outside the format, with `rejection` saying
+// which.
 Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& rejection);
+// Reads the test case's next batch of at most `budget` patterns into
+// `words`. False at a word outside the format.
+bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& rejection);
 
 // The word right-aligned behind '0's (words of up to nine characters).
 Key padKey(std::string_view word);

@@ -169,6 +169,46 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
   }
 }
 
+TEST(Queries, PatternsInBatchesAnswerAsInOnePass) {
+  // Batches of a few patterns, on random input and on input cut short in
+  // the patterns, against the brute force.
+  std::mt19937 rng(17);
+  const std::int32_t saved = patternsPerBatch;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<TestCase> cases(1 + rng() % 3);
+    for (TestCase& c : cases) {
+      for (std::size_t i = rng() % 20; i > 0; --i) c.numbers.push_back(randomWord(rng, "0123456789"));
+      for (std::size_t i = rng() % 20; i > 0; --i) c.patterns.push_back(randomWord(rng, "0123456789??"));
+    }
+    std::string input = render(cases, rng);
+    if (round % 3 == 0) {
+      // The last test case claims more patterns than the input holds: each
+      // missing one answers as the pattern 0.
+      TestCase& last = cases.back();
+      const std::size_t claimed = last.patterns.size() + 1 + rng() % 5;
+      const std::vector<TestCase> before(cases.begin(), cases.end() - 1);
+      input = render(before, rng) + std::to_string(last.numbers.size()) + " " + std::to_string(claimed);
+      for (const std::string& w : last.numbers) input += " " + w;
+      for (const std::string& w : last.patterns) input += "\n" + w;
+      last.patterns.resize(claimed, "0");
+    }
+    const std::string want = expected(cases);
+    patternsPerBatch = 1 + static_cast<std::int32_t>(rng() % 4);
+    const Result r = run(input, 1 + rng() % 9);
+    patternsPerBatch = saved;
+    ASSERT_EQ(r.status, 0) << input;
+    ASSERT_EQ(r.output, want) << "batches of " << patternsPerBatch << ": " << input;
+  }
+  // A bad word in a later batch: the batches before it are answered, and
+  // the message counts the patterns of the whole test case.
+  patternsPerBatch = 2;
+  const Result r = run("1 3 5 1 2 x");
+  patternsPerBatch = saved;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "1\n1\n");
+  EXPECT_EQ(r.message, "test case 1, pattern 3: 'x' is not a pattern of 1 to 9 digits and '?'");
+}
+
 TEST(Queries, AllShortPatternsOverZeroOneWildcard) {
   TestCase c{{"0", "1", "5", "9", "10", "11", "99", "100", "101", "110", "111", "999", "1000", "999999999"}, {}};
   const auto grow = [&](auto&& self, const std::string& p) -> void {
