@@ -58,8 +58,8 @@ std::int64_t readList(Input& in, std::int32_t count, Take take) {
 }
 
 // Rejects the `k`-th word of its list, which is outside the format.
-bool reject(Input& in, const TestCase& words, const char* item, std::int64_t k, std::string_view word,
-            const char* what, Rejection& rejection) {
+bool reject(Input& in, const TestCase& words, const char* item, std::int64_t k, std::string_view word, const char* what,
+            Rejection& rejection) {
   rejection.line = in.line();
   rejection.why = testCaseName(words.index) + ", " + item + " " + std::to_string(k) + ": " +
                   quoted(word, word.size() > keyWidth && in.continues()) + what;
