@@ -1,5 +1,7 @@
 // Google Benchmark: the per-number sweep `rec` against the fast fill, on the
-// tries and numbers of the large and dense workloads. Items are numbers.
+// tries and numbers of the large and dense workloads, and the fast fill on
+// the patterns workload. Items are numbers; the fills also give the trie's
+// nodes and its bytes a node.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,16 +33,14 @@ Case load(const char* name) {
     if (end > at) words.push_back(text.substr(at, end - at));
     at = end + 1;
   }
-  resetTrie(static_cast<std::size_t>(keyWidth * w.patterns + 1), static_cast<std::size_t>(w.patterns));
   Case c;
   for (int i = 0; i < w.numbers; ++i) {
     c.numbers.push_back(static_cast<std::uint32_t>(std::stoul(words[2 + i])));
   }
-  // In sorted order, as queries adds them, so that nodes lie in trie order.
+  // The pattern words of the workload are nine characters long: keys.
   std::vector<std::string> keys(words.begin() + 2 + w.numbers, words.begin() + 2 + w.numbers + w.patterns);
   for (std::string& key : keys) std::replace(key.begin(), key.end(), '?', ':');
-  std::sort(keys.begin(), keys.end());
-  for (const std::string& key : keys) add(key);
+  buildTrieFromKeys(std::vector<std::string_view>(keys.begin(), keys.end()));
   return c;
 }
 
@@ -62,6 +62,11 @@ void fastFill(benchmark::State& state, const char* name) {
     benchmark::DoNotOptimize(cnt.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * c.numbers.size()));
+  // The trie's size: inner nodes hold a Node and a counter, depth-9 ones a counter.
+  state.counters["nodes"] = sz;
+  state.counters["bytes a node"] = static_cast<double>(sizeof(Node) * static_cast<std::size_t>(firstLeaf) +
+                                                       sizeof(std::int64_t) * static_cast<std::size_t>(sz)) /
+                                   sz;
 }
 
 }  // namespace
@@ -70,4 +75,5 @@ BENCHMARK_CAPTURE(perNumberSweep, large, "large")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(fastFill, large, "large")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(perNumberSweep, dense, "dense")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(fastFill, dense, "dense")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(fastFill, patterns, "patterns")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

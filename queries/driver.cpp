@@ -56,7 +56,7 @@ int commonPrefix(std::uint32_t a, std::uint32_t b) {
   return length;
 }
 
-std::uint32_t codeOf(std::uint64_t pattern) { return static_cast<std::uint32_t>(pattern >> 32); }
+std::uint32_t codeIn(std::uint64_t pattern) { return static_cast<std::uint32_t>(pattern >> 32); }
 
 // Sorts the patterns by key: the trie's order, equal keys together.
 void sortByKey(std::vector<std::uint64_t>& patterns) {
@@ -68,40 +68,30 @@ void sortByKey(std::vector<std::uint64_t>& patterns) {
   }
 }
 
-// Adds every distinct key of the sorted patterns, so that nodes are made,
-// and later filled and evaluated, in the order they lie in memory. Every
-// distinct key makes one depth-9 node, and one node above it for each
-// character after the prefix it shares with the key before it.
-void buildTrie(const std::vector<std::uint64_t>& patterns) {
-  std::size_t innerNodes = 1, leaves = 0;
-  for (std::size_t j = 0; j < patterns.size(); ++j) {
-    if (j > 0 && codeOf(patterns[j]) == codeOf(patterns[j - 1])) continue;
-    const int shared = j == 0 ? 0 : commonPrefix(codeOf(patterns[j]), codeOf(patterns[j - 1]));
-    innerNodes += static_cast<std::size_t>(keyWidth - 1 - std::min(shared, keyWidth - 1));
-    ++leaves;
+// Builds the trie of the distinct keys of the sorted patterns.
+void buildTrieOf(const std::vector<std::uint64_t>& patterns) {
+  std::vector<std::uint32_t> codes;
+  for (const std::uint64_t p : patterns) {
+    if (codes.empty() || codes.back() != codeIn(p)) codes.push_back(codeIn(p));
   }
-  resetTrie(innerNodes, leaves);
-  for (std::size_t j = 0; j < patterns.size(); ++j) {
-    if (j == 0 || codeOf(patterns[j]) != codeOf(patterns[j - 1])) add(view(keyOf(codeOf(patterns[j]))));
-  }
+  buildTrie(codes);
 }
 
 // Evaluates each distinct key of the sorted patterns once, into the answer
-// of every pattern that has it. Each key's path needs no row: the nodes it
-// shares with the key before it, then those that add made for it, in the
-// order it made them.
+// of every pattern that has it. Each key's path needs no lookup: the nodes
+// it shares with the key before it, then at each depth below the next id,
+// since every depth is numbered in key order.
 void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::int64_t>& answers) {
   answers.resize(patterns.size());
   Path path{};
-  NodeId nextNode = 1, nextLeaf = firstLeaf;
+  std::array<NodeId, keyWidth + 2> next = firstOfDepth;
   for (std::size_t j = 0; j < patterns.size();) {
-    const std::uint32_t c = codeOf(patterns[j]);
-    const int shared = j == 0 ? 0 : commonPrefix(c, codeOf(patterns[j - 1]));
-    for (int k = shared; k < keyWidth - 1; ++k) path[static_cast<std::size_t>(k)] = nextNode++;
-    path[keyWidth - 1] = nextLeaf++;
+    const std::uint32_t c = codeIn(patterns[j]);
+    const int shared = j == 0 ? 0 : commonPrefix(c, codeIn(patterns[j - 1]));
+    for (int k = shared; k < keyWidth; ++k) path[static_cast<std::size_t>(k)] = next[static_cast<std::size_t>(k) + 1]++;
     const Key key = keyOf(c);
     const std::int64_t value = evaluatePattern(view(key), path);
-    for (; j < patterns.size() && codeOf(patterns[j]) == c; ++j)
+    for (; j < patterns.size() && codeIn(patterns[j]) == c; ++j)
       answers[static_cast<std::uint32_t>(patterns[j])] = value;
   }
 }
@@ -115,7 +105,7 @@ void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
   const std::size_t present = words.patterns.size();
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
   sortByKey(words.patterns);
-  buildTrie(words.patterns);
+  buildTrieOf(words.patterns);
   fillCounters();
   evaluateAll(words.patterns, answers);
   std::array<char, 24> text;

@@ -209,13 +209,14 @@ bool sweepEach(std::span<const Run> runs, NodeId v, int pos) {
   return true;
 }
 
-// The children's rows and counters are far apart in memory: ask for them
-// now, so that they arrive while the numbers are being cut.
-void prefetchChildren(NodeId v, int pos) {
-  for (const NodeId child : nxt[v]) {
+// The children, neighbours of each other, lie far from their parent: ask
+// for their nodes and counters now, so that they arrive while the numbers
+// are being cut.
+void prefetchChildren(const Row& row, int pos) {
+  for (const NodeId child : row) {
     if (child == absent) continue;
-    if (pos + 1 < keyWidth) __builtin_prefetch(&nxt[child]);  // depth-9 nodes have no row
-    __builtin_prefetch(&cnt[child]);
+    if (pos + 1 < keyWidth) __builtin_prefetch(&nodes[static_cast<std::size_t>(child)]);  // depth 9: no node
+    __builtin_prefetch(&cnt[static_cast<std::size_t>(child)]);
   }
 }
 
@@ -246,13 +247,12 @@ std::array<std::uint64_t, 10> cutByDigit(int pos) {
   return weight;
 }
 
-// Adds to the children of v (depth pos) the pairs of their digit: a digit
+// Adds to the children (`row`) of a node at depth pos the pairs of their digit: a digit
 // child d counts the numbers whose digit is greater (or equal at the last
 // position: the whole key then matches), the wildcard child every instance
 // digit below each number's digit (or up to it, at the last position).
-void countChildren(NodeId v, int pos, const std::array<std::uint64_t, 10>& weight) {
+void countChildren(const Row& row, int pos, const std::array<std::uint64_t, 10>& weight) {
   const bool last = pos == keyWidth - 1;
-  const Row& row = nxt[v];
   std::uint64_t above = 0;
   for (int d = 9; d >= 0; --d) {
     if (last) above += weight[d];
@@ -306,11 +306,11 @@ void descend(NodeId child, int pos, int digit) {
 // Fills the counters of the children of v (depth pos < 9) and below, from
 // the numbers that reach v (scratch.reach[pos]).
 void fillNode(NodeId v, int pos) {
-  prefetchChildren(v, pos);
+  const Row row = rowOf(v);
+  prefetchChildren(row, pos);
   const std::array<std::uint64_t, 10> weight = cutByDigit(pos);
-  countChildren(v, pos, weight);
+  countChildren(row, pos, weight);
   if (pos == keyWidth - 1) return;
-  const Row& row = nxt[v];
   for (int d = 0; d < 10; ++d) {
     if (row[d] != absent && weight[d] > 0) descend(row[d], pos, d);
   }

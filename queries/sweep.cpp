@@ -6,6 +6,8 @@
 // force in tests/queries_driver_test.cpp.
 #include "sweep.h"
 
+#include <bit>
+
 namespace queries {
 
 void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight) {
@@ -15,13 +17,13 @@ void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight) {
       return;
     }
     const auto c = static_cast<int>(number / pow10[static_cast<std::size_t>(keyWidth - 1 - pos)] % 10);
-    const Row& row = nxt[v];
-    // Every instance digit below c makes the instance smaller, whatever follows.
-    for (int d = 0; d < c; ++d) {
-      if (row[d] != absent) cnt[row[d]] += weight;
-    }
-    rec(number, row[c], pos + 1, weight);
-    const NodeId w = row[wildcardSlot];
+    const Node node = nodes[static_cast<std::size_t>(v)];
+    // Every instance digit below c makes the instance smaller, whatever
+    // follows; the children of those digits are the first ones.
+    const int below = std::popcount(static_cast<unsigned>(node.mask & ((1u << c) - 1)));
+    for (int k = 0; k < below; ++k) cnt[node.first + k] += weight;
+    rec(number, child(v, c), pos + 1, weight);
+    const NodeId w = child(v, wildcardSlot);
     if (w == absent) return;
     cnt[w] += static_cast<std::int64_t>(c * weight);  // formed in 32 bits, as the contract allows
     v = w;

@@ -1,59 +1,95 @@
-// Pattern trie: a pool of nodes, each above depth 9 a row of 11 child ids,
-// each a counter.
-// Cost: add and walkPath take 9 steps; resetTrie is O(1) but for the first
-// touch of pool memory beyond that of earlier test cases, which is kept, so
-// memory is that of the largest test case (52 bytes a node above depth 9,
-// 8 bytes a depth-9 node).
+// Pattern trie: nodes numbered level by level, built at once from sorted
+// key codes. An inner node is 8 bytes (first child, slot mask) and every
+// node a counter of 8: 16 bytes an inner node, 8 a node of depth 9.
+// Cost: buildTrie two passes over the codes, 9 steps a key at most;
+// child() a popcount; walkPath 9 steps. Memory is that of the largest trie
+// of the run, kept for the next.
 // Tested by tests/queries_trie_test.cpp and through every driver test.
 #include "trie.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace queries {
 
-std::vector<Row, internal::UninitialisedAllocator<Row>> nxt;
+std::vector<Node, internal::UninitialisedAllocator<Node>> nodes;
 std::vector<std::int64_t, internal::UninitialisedAllocator<std::int64_t>> cnt;
 NodeId sz = 0;
 NodeId firstLeaf = 0;
-NodeId leafSz = 0;
+std::array<NodeId, keyWidth + 2> firstOfDepth{};
 
 namespace {
 
-constexpr Row emptyRow = {absent, absent, absent, absent, absent, absent, absent, absent, absent, absent, absent};
-
-// Rows and counters in use before are left over from earlier test cases:
-// each is cleared as its id is handed out again, never read before.
-NodeId newNode() {
-  assert(sz < firstLeaf);
-  nxt[sz] = emptyRow;
-  cnt[sz] = 0;
-  return sz++;
+// The characters (slots) of a key code, most significant first.
+std::array<int, keyWidth> slotsOf(std::uint32_t code) {
+  std::array<int, keyWidth> slots{};
+  for (int k = keyWidth - 1; k >= 0; --k, code /= slotCount) slots[static_cast<std::size_t>(k)] = code % slotCount;
+  return slots;
 }
 
-NodeId newLeaf() {
-  assert(static_cast<std::size_t>(leafSz) < cnt.size());
-  cnt[leafSz] = 0;
-  return leafSz++;
+// How many leading characters two keys share.
+int sharedLength(const std::array<int, keyWidth>& a, const std::array<int, keyWidth>& b) {
+  int k = 0;
+  while (k < keyWidth && a[static_cast<std::size_t>(k)] == b[static_cast<std::size_t>(k)]) ++k;
+  return k;
 }
 
 }  // namespace
 
-void resetTrie(std::size_t innerNodes, std::size_t leaves) {
-  if (nxt.size() < innerNodes) nxt.resize(innerNodes);
-  if (cnt.size() < innerNodes + leaves) cnt.resize(innerNodes + leaves);
-  firstLeaf = leafSz = static_cast<NodeId>(innerNodes);
-  sz = 0;
-  newNode();
+void buildTrie(const std::vector<std::uint32_t>& codes) {
+  // Each key makes one node at every depth past the prefix it shares with
+  // the key before it.
+  std::array<NodeId, keyWidth + 2> next{};  // next id per depth
+  std::array<int, keyWidth> before{};
+  for (std::size_t j = 0; j < codes.size(); ++j) {
+    const std::array<int, keyWidth> slots = slotsOf(codes[j]);
+    for (int d = j == 0 ? 1 : sharedLength(slots, before) + 1; d <= keyWidth; ++d)
+      ++next[static_cast<std::size_t>(d) + 1];
+    before = slots;
+  }
+  next[0] = 0;
+  next[1] = 1;  // after the root
+  for (std::size_t d = 2; d < next.size(); ++d) next[d] += next[d - 1];
+  firstOfDepth = next;
+  firstLeaf = next[keyWidth];
+  sz = next[keyWidth + 1];
+  if (nodes.size() < static_cast<std::size_t>(firstLeaf)) nodes.resize(static_cast<std::size_t>(firstLeaf));
+  if (cnt.size() < static_cast<std::size_t>(sz)) cnt.resize(static_cast<std::size_t>(sz));
+
+  std::array<NodeId, keyWidth + 1> path{};  // the nodes of the last key, by depth
+  nodes[0] = {absent, 0};
+  cnt[0] = 0;
+  for (std::size_t j = 0; j < codes.size(); ++j) {
+    const std::array<int, keyWidth> slots = slotsOf(codes[j]);
+    for (int d = j == 0 ? 1 : sharedLength(slots, before) + 1; d <= keyWidth; ++d) {
+      const NodeId id = next[static_cast<std::size_t>(d)]++;
+      Node& parent = nodes[static_cast<std::size_t>(path[static_cast<std::size_t>(d) - 1])];
+      if (parent.mask == 0) parent.first = id;
+      parent.mask = static_cast<std::uint16_t>(parent.mask | 1u << slots[static_cast<std::size_t>(d) - 1]);
+      if (d < keyWidth) nodes[static_cast<std::size_t>(id)] = {absent, 0};
+      cnt[static_cast<std::size_t>(id)] = 0;
+      path[static_cast<std::size_t>(d)] = id;
+    }
+    before = slots;
+  }
 }
 
-void add(std::string_view key) {
-  assert(key.size() == keyWidth);
-  NodeId v = 0;
-  for (std::size_t k = 0; k < keyWidth; ++k) {
-    NodeId& child = nxt[v][slotOf(key[k])];
-    if (child == absent) child = k + 1 == keyWidth ? newLeaf() : newNode();
-    v = child;
-  }
+void buildTrieFromKeys(const std::vector<std::string_view>& keys) {
+  std::vector<std::uint32_t> codes(keys.size());
+  std::transform(keys.begin(), keys.end(), codes.begin(), codeOf);
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  buildTrie(codes);
+}
+
+Row rowOf(NodeId v) {
+  Row row;
+  row.fill(absent);
+  const Node node = nodes[static_cast<std::size_t>(v)];
+  NodeId id = node.first;
+  for (unsigned bits = node.mask; bits != 0; bits &= bits - 1)
+    row[static_cast<std::size_t>(std::countr_zero(bits))] = id++;
+  return row;
 }
 
 Key keyOf(std::uint32_t code) {
@@ -62,11 +98,18 @@ Key keyOf(std::uint32_t code) {
   return key;
 }
 
+std::uint32_t codeOf(std::string_view key) {
+  assert(key.size() == keyWidth);
+  std::uint32_t code = 0;
+  for (const char c : key) code = code * slotCount + static_cast<std::uint32_t>(slotOf(c));
+  return code;
+}
+
 Path walkPath(std::string_view key) {
   Path path{};
   NodeId v = 0;
   for (std::size_t k = 0; k < key.size() && k < path.size(); ++k) {
-    v = nxt[v][slotOf(key[k])];
+    v = v == absent ? absent : child(v, slotOf(key[k]));
     path[k] = v;
   }
   return path;

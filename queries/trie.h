@@ -1,7 +1,10 @@
-// Pattern trie of one test case: child rows `nxt`, counters `cnt`, next ids `sz` and `leafSz`.
+// Pattern trie of one test case (or batch): nodes numbered level by level,
+// each inner node its first child and which slots it has, every node a
+// counter `cnt`.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -28,9 +31,9 @@ using Key = std::array<char, keyWidth>;
 
 namespace internal {
 
-// An allocator whose vectors leave new elements uninitialised: the pool's
-// rows and counters are written as their ids are handed out, so zeroing
-// them first would only touch new memory twice.
+// An allocator whose vectors leave new elements uninitialised: the nodes
+// and counters are written as the trie is built, so zeroing them first
+// would only touch new memory twice.
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
   template <typename U>
@@ -49,30 +52,47 @@ struct UninitialisedAllocator : std::allocator<T> {
 
 }  // namespace internal
 
-// The root is node 0 and the nodes above depth 9 follow from 1 on, in
-// creation order; node v < sz has the children nxt[v]. Depth-9 nodes never
-// have children and so have no row: they take the ids from `firstLeaf` on
-// (up to `leafSz`). Every node v has the counter cnt[v]. Rows and counters
-// past those in use are spare ones of earlier test cases.
-extern std::vector<Row, internal::UninitialisedAllocator<Row>> nxt;
+// An inner node (depth 0 to 8): its children are the ids from `first` on,
+// one for each slot set in `mask`, in slot order.
+struct Node {
+  NodeId first;
+  std::uint16_t mask;
+};
+
+// The root is node 0, then come the nodes of depth 1, of depth 2, and so on,
+// each depth in key order, so that a node's children are neighbours; the
+// nodes of depth 9, from `firstLeaf` up to `sz`, have no children and no
+// entry in `nodes`. Entries past those in use are left from earlier tries.
+extern std::vector<Node, internal::UninitialisedAllocator<Node>> nodes;
 extern std::vector<std::int64_t, internal::UninitialisedAllocator<std::int64_t>> cnt;
 extern NodeId sz;
 extern NodeId firstLeaf;
-extern NodeId leafSz;
+// The first id of each depth, 0 to 9; [10] is sz.
+extern std::array<NodeId, keyWidth + 2> firstOfDepth;
 
-// Starts an empty trie (only the root) for a new test case, with room for
-// `innerNodes` nodes above depth 9, the root included, and `leaves` at
-// depth 9.
-void resetTrie(std::size_t innerNodes, std::size_t leaves);
-// Inserts a key of nine digits and ':' (the wildcard), creating the missing
-// nodes. The nodes created must fit the room that resetTrie made.
-void add(std::string_view key);
-// The nodes after characters 0..k of an added key, k = 0..8.
+// Builds the trie of the keys whose codes (keyOf) are `codes`, sorted and
+// distinct; every counter starts at 0.
+void buildTrie(const std::vector<std::uint32_t>& codes);
+// The same from keys of nine digits and ':' in any order, repeats allowed.
+void buildTrieFromKeys(const std::vector<std::string_view>& keys);
+
+// The child of inner node v in `slot`, or absent.
+inline NodeId child(NodeId v, int slot) {
+  const Node node = nodes[static_cast<std::size_t>(v)];
+  if ((node.mask >> slot & 1) == 0) return absent;
+  return node.first + std::popcount(static_cast<unsigned>(node.mask & ((1u << slot) - 1)));
+}
+// Every child of inner node v, by slot.
+Row rowOf(NodeId v);
+// The nodes after characters 0..k of a key, k = 0..8 (absent past the
+// trie).
 Path walkPath(std::string_view key);
 // The key whose characters are the base-11 digits of `code`, most
 // significant first, digit 10 being the wildcard ':'. Codes order keys as
 // the trie orders their paths.
 Key keyOf(std::uint32_t code);
+// The code of a key: keyOf(codeOf(key)) is the key.
+std::uint32_t codeOf(std::string_view key);
 
 inline int slotOf(char c) { return c - '0'; }
 

@@ -62,12 +62,12 @@ TEST(QueriesBinary, ManyTinyTestCases) {
   expectClean(queries(input), output);
 }
 
-// One test case of 200 000 distinct patterns, which need 1.8 million nodes,
-// and the number 999999999, so that each answers 10.
-std::string manyDistinctPatterns() {
-  std::string input = "1 200000\n999999999\n";
-  for (int i = 0; i < 200000; ++i) {
-    std::string p = std::to_string(i * 4999 % 1000000000);
+// One test case of `count` distinct patterns, which need about nine nodes
+// each, and the number 999999999, so that each answers 10.
+std::string manyDistinctPatterns(int count) {
+  std::string input = "1 " + std::to_string(count) + "\n999999999\n";
+  for (int i = 0; i < count; ++i) {
+    std::string p = std::to_string(std::int64_t{i} * 4999 % 1000000000);
     p.insert(0, 9 - p.size(), '0');
     p[i % 9] = '?';
     input += p + "\n";
@@ -78,17 +78,18 @@ std::string manyDistinctPatterns() {
 TEST(QueriesBinary, TwoHundredThousandDistinctPatterns) {
   std::string output;
   for (int i = 0; i < 200000; ++i) output += "10\n";
-  expectClean(queries(manyDistinctPatterns()), output);
+  expectClean(queries(manyDistinctPatterns(200000)), output);
 }
 
 TEST(QueriesBinary, RunningOutOfMemoryKeepsEarlierAnswers) {
 #ifdef E2E_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
 #endif
-  const ProgramRun run = queries("1 1 5 5\n" + manyDistinctPatterns(), {}, {"", "ulimit -v 32768; "});
+  // A million patterns need some 9 million nodes: over 100 MiB.
+  const ProgramRun run = queries("1 1 5 5\n" + manyDistinctPatterns(1000000), {}, {"", "ulimit -v 32768; "});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "1\n");
-  EXPECT_EQ(run.errors, "queries: queries.in: test case 2: out of memory (1 numbers, 200000 patterns)\n");
+  EXPECT_EQ(run.errors, "queries: queries.in: test case 2: out of memory (1 numbers, 1000000 patterns)\n");
 }
 
 TEST(QueriesBinary, BadInputKeepsEarlierAnswers) {

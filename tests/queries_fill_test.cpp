@@ -21,16 +21,10 @@ using namespace queries;
 // numbers 0 go to rec as one weighted sweep.
 void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector<std::uint32_t> numbers,
                         std::uint32_t zeros, const std::string& label) {
-  resetTrie(keyWidth * patternKeys.size() + 1, patternKeys.size());
-  for (const std::string& p : patternKeys) add(p);
+  buildTrieFromKeys(std::vector<std::string_view>(patternKeys.begin(), patternKeys.end()));
   for (std::uint32_t x : numbers) rec(x, 0, 0, 1);
   if (zeros > 0) rec(0, 0, 0, static_cast<std::int32_t>(zeros));
-  // Every counter: those above depth 9, and those at depth 9.
-  const auto counters = [] {
-    std::vector<std::int64_t> all(cnt.begin(), cnt.begin() + sz);
-    all.insert(all.end(), cnt.begin() + firstLeaf, cnt.begin() + leafSz);
-    return all;
-  };
+  const auto counters = [] { return std::vector<std::int64_t>(cnt.begin(), cnt.begin() + sz); };
   const std::vector<std::int64_t> expected = counters();
   std::fill(cnt.begin(), cnt.end(), 0);
   fillCounters(numbers, zeros);

@@ -13,9 +13,7 @@ namespace {
 using namespace queries;
 
 TEST(Sweep, WorkedExampleCounters) {
-  resetTrie(20, 5);
-  add("0000000:5");
-  add("00000001:");
+  buildTrieFromKeys({"0000000:5", "00000001:"});
   for (const std::uint32_t number : {5u, 15u, 25u}) rec(number, 0, 0, 1);
   const struct {
     const char* key;
@@ -35,12 +33,10 @@ TEST(Sweep, WorkedExampleCounters) {
 }
 
 TEST(Sweep, WithoutPatternsNoCounterChanges) {
-  // An earlier test case's nodes are unreachable after the reset: a sweep
+  // An earlier trie's nodes are unreachable from an empty one: a sweep
   // enters only the root and changes no counter, old or new.
-  resetTrie(20, 5);
-  add("0000000:5");
-  add("123456789");
-  resetTrie(1, 0);
+  buildTrieFromKeys({"0000000:5", "123456789"});
+  buildTrieFromKeys({});
   const std::vector<std::int64_t> before(cnt.begin(), cnt.end());
   for (const std::uint32_t number : {0u, 5u, 123456789u, 999999999u}) rec(number, 0, 0, 1);
   EXPECT_EQ(std::vector<std::int64_t>(cnt.begin(), cnt.end()), before);
@@ -51,15 +47,9 @@ TEST(Sweep, WeightsAndStartingDeeper) {
   // pos adds what the full sweep adds below it: the digits before pos are
   // not looked at.
   const auto counters = [](auto sweep) {
-    resetTrie(30, 5);
-    add("0000000:5");
-    add("00000001:");
-    add("::::::::9");
-    std::fill(cnt.begin(), cnt.end(), 0);
+    buildTrieFromKeys({"0000000:5", "00000001:", "::::::::9"});
     sweep();
-    std::vector<std::int64_t> all(cnt.begin(), cnt.begin() + sz);
-    all.insert(all.end(), cnt.begin() + firstLeaf, cnt.begin() + leafSz);
-    return all;
+    return std::vector<std::int64_t>(cnt.begin(), cnt.begin() + sz);
   };
   EXPECT_EQ(counters([] { rec(15, 0, 0, 3); }), counters([] {
               for (int i = 0; i < 3; ++i) rec(15, 0, 0, 1);
