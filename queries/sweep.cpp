@@ -6,8 +6,6 @@
 // force in tests/queries_driver_test.cpp.
 #include "sweep.h"
 
-#include <bit>
-
 namespace queries {
 
 void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight) {
@@ -20,7 +18,7 @@ void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight) {
     const Node node = nodes[static_cast<std::size_t>(v)];
     // Every instance digit below c makes the instance smaller, whatever
     // follows; the children of those digits are the first ones.
-    const int below = std::popcount(static_cast<unsigned>(node.mask & ((1u << c) - 1)));
+    const int below = slotsBelow(node.mask, c);
     for (int k = 0; k < below; ++k) cnt[node.first + k] += weight;
     rec(number, child(v, c), pos + 1, weight);
     const NodeId w = child(v, wildcardSlot);

@@ -2,7 +2,7 @@
 // key codes. An inner node is 8 bytes (first child, slot mask) and every
 // node a counter of 8: 16 bytes an inner node, 8 a node of depth 9.
 // Cost: buildTrie two passes over the codes, 9 steps a key at most;
-// child() a popcount; walkPath 9 steps. Memory is that of the largest trie
+// child() a table lookup; walkPath 9 steps. Memory is that of the largest trie
 // of the run, kept for the next.
 // Tested by tests/queries_trie_test.cpp and through every driver test.
 #include "trie.h"

@@ -76,11 +76,24 @@ void buildTrie(const std::vector<std::uint32_t>& codes);
 // The same from keys of nine digits and ':' in any order, repeats allowed.
 void buildTrieFromKeys(const std::vector<std::string_view>& keys);
 
+// How many slots below `slot` a mask has: a table, since a popcount
+// instruction is not in every processor that the package runs on.
+inline constexpr auto slotsBelowTable = [] {
+  std::array<std::array<std::uint8_t, 1 << slotCount>, slotCount> table{};
+  for (int slot = 0; slot < slotCount; ++slot) {
+    for (unsigned mask = 0; mask < table[0].size(); ++mask) {
+      table[static_cast<std::size_t>(slot)][mask] = static_cast<std::uint8_t>(std::popcount(mask & ((1u << slot) - 1)));
+    }
+  }
+  return table;
+}();
+inline int slotsBelow(std::uint16_t mask, int slot) { return slotsBelowTable[static_cast<std::size_t>(slot)][mask]; }
+
 // The child of inner node v in `slot`, or absent.
 inline NodeId child(NodeId v, int slot) {
   const Node node = nodes[static_cast<std::size_t>(v)];
   if ((node.mask >> slot & 1) == 0) return absent;
-  return node.first + std::popcount(static_cast<unsigned>(node.mask & ((1u << slot) - 1)));
+  return node.first + slotsBelow(node.mask, slot);
 }
 // Every child of inner node v, by slot.
 Row rowOf(NodeId v);
