@@ -96,6 +96,13 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::in
   }
 }
 
+// Whether the test case is small enough to count pair by pair: a trie, and
+// the numbers sorted for its fill, would cost more.
+bool isSmall(const TestCase& words) {
+  const std::uint64_t numbers = words.numbers.size() + (words.missingNumbers > 0 ? 1 : 0);
+  return numbers * static_cast<std::uint64_t>(std::min(words.m, patternsPerBatch)) <= directPairs;
+}
+
 // Answers a batch of the test case's patterns: its trie, its counters, and
 // every pattern's answer in input order. A word the input no longer held
 // reads as empty, whose key is 000000000: missing numbers are zeros (taken
@@ -103,12 +110,21 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::in
 // stands in the list once, after the patterns present.
 void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
   const std::size_t present = words.patterns.size();
+  std::array<char, 24> text;
+  if (isSmall(words)) {
+    for (const std::uint64_t p : words.patterns) {
+      out.put(answerLine(countDirectly(codeIn(p), words.numbers, words.missingNumbers), text));
+    }
+    if (words.missingPatterns > 0) {
+      putLines(out, answerLine(countDirectly(0, words.numbers, words.missingNumbers), text), words.missingPatterns);
+    }
+    return;
+  }
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
   sortByKey(words.patterns);
   buildTrieOf(words.patterns);
   fillCounters();
   evaluateAll(words.patterns, answers);
-  std::array<char, 24> text;
   for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answers[j], text));
   if (words.missingPatterns > 0) putLines(out, answerLine(answers[present], text), words.missingPatterns);
 }
@@ -134,7 +150,13 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::i
   Rejection rejection;
   Reading got = readTestCase(in, testCase, words, rejection);
   if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
-  if (got == Reading::testCase && words.m > 0) sortNumbers(words.numbers, words.missingNumbers);
+  if (got == Reading::testCase && words.m > 0) {
+    if (isSmall(words)) {
+      std::sort(words.numbers.begin(), words.numbers.end());
+    } else {
+      sortNumbers(words.numbers, words.missingNumbers);
+    }
+  }
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {
     if (!readPatterns(in, patternsPerBatch, words, rejection)) {
       got = Reading::rejected;
@@ -151,6 +173,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::i
 }  // namespace
 
 std::int32_t patternsPerBatch = 1 << 20;
+std::uint64_t directPairs = 4096;
 
 Outcome runQueries(const Source& source, const Sink& sink) {
   Input in(source);

@@ -22,6 +22,9 @@ struct Outcome {
 // The most patterns of a test case answered at once: memory holds the trie
 // of one batch, whatever the pattern count. Tests lower it.
 extern std::int32_t patternsPerBatch;
+// Test cases of at most this many (number, pattern) pairs are counted pair
+// by pair, without a trie. Tests set it to take either path.
+extern std::uint64_t directPairs;
 
 // Answers every test case of the input. It stops at the first count or word
 // outside the format, after every earlier test case's answers.

@@ -1,10 +1,15 @@
-// The per-number sweep `rec` and the evaluation of a pattern.
+// The per-number sweep `rec` and the evaluation of a pattern; and the count
+// of a pattern against a few numbers without a trie.
 // Cost: one sweep enters at most 1 023 nodes (two children a level) and makes
-// at most ten counter additions a node; evaluation reads nine counters.
+// at most ten counter additions a node; evaluation reads nine counters; the
+// direct count at most nine steps a number.
 // `rec` is the reference the fast fill is checked against
 // (tests/queries_fill_test.cpp); the answers are checked against a brute
 // force in tests/queries_driver_test.cpp.
 #include "sweep.h"
+
+#include <algorithm>
+#include <array>
 
 namespace queries {
 
@@ -37,6 +42,55 @@ std::int64_t evaluatePattern(std::string_view key, const Path& path) {
     if (key[k] == ':') multiplier *= 10;
   }
   return sum;
+}
+
+namespace {
+
+// The instances x of the pattern with x <= s, walking both from the first
+// digit: where the pattern has a wildcard, every smaller digit counts all
+// the instances of the rest (`rest[k]` of them), and the walk goes on with
+// s's digit; where it has a smaller digit, all the instances of the rest
+// count and the walk ends; a greater digit ends it; reaching the end
+// counts the instance equal to s.
+std::int64_t countUpTo(const std::array<std::uint8_t, keyWidth>& slots, const std::array<std::uint32_t, keyWidth>& rest,
+                       std::uint32_t s) {
+  std::int64_t count = 0;
+  // Unrolled, each digit's divisor is a constant: a multiplication.
+#pragma GCC unroll 9
+  for (int k = 0; k < keyWidth; ++k) {
+    const auto digit = static_cast<std::uint8_t>(s / pow10[static_cast<std::size_t>(keyWidth - 1 - k)] % 10);
+    const std::uint8_t slot = slots[static_cast<std::size_t>(k)];
+    if (slot == wildcardSlot) {
+      count += std::int64_t{digit} * rest[static_cast<std::size_t>(k)];
+    } else if (slot != digit) {
+      return count + (slot < digit ? rest[static_cast<std::size_t>(k)] : 0);
+    }
+  }
+  return count + 1;
+}
+
+}  // namespace
+
+std::int64_t countDirectly(std::uint32_t code, const std::vector<std::uint32_t>& numbers, std::uint32_t zeros) {
+  std::array<std::uint8_t, keyWidth> slots{};
+  std::array<std::uint32_t, keyWidth> rest{};  // instances of the characters after k
+  std::uint32_t instances = 1, least = 0, most = 0;
+  for (int k = keyWidth - 1; k >= 0; --k, code /= slotCount) {
+    const auto slot = static_cast<std::uint8_t>(code % slotCount);
+    slots[static_cast<std::size_t>(k)] = slot;
+    rest[static_cast<std::size_t>(k)] = instances;
+    const std::uint32_t place = pow10[static_cast<std::size_t>(keyWidth - 1 - k)];
+    least += (slot == wildcardSlot ? 0 : slot) * place;
+    most += (slot == wildcardSlot ? 9 : slot) * place;
+    if (slot == wildcardSlot) instances *= 10;
+  }
+  // Numbers below the least instance count none, and those from the
+  // greatest on count every instance: only those between need the walk.
+  const auto from = std::lower_bound(numbers.begin(), numbers.end(), least);
+  const auto to = std::lower_bound(from, numbers.end(), most);
+  std::int64_t sum = zeros > 0 ? zeros * countUpTo(slots, rest, 0) : 0;
+  for (auto s = from; s != to; ++s) sum += countUpTo(slots, rest, *s);
+  return sum + static_cast<std::int64_t>(numbers.end() - to) * instances;
 }
 
 }  // namespace queries

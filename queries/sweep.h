@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "trie.h"
 
@@ -15,5 +16,10 @@ void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight);
 
 // The answer of an added pattern key, from the nine counters on its path.
 std::int64_t evaluatePattern(std::string_view key, const Path& path);
+
+// The answer of the pattern key with code `code` (keyOf) without a trie:
+// its count against each of `numbers` (sorted), plus `zeros` numbers 0.
+// For test cases of a few numbers and patterns, where a trie costs more.
+std::int64_t countDirectly(std::uint32_t code, const std::vector<std::uint32_t>& numbers, std::uint32_t zeros);
 
 }  // namespace queries

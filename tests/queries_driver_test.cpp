@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -162,10 +163,15 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
       }
     }
     const std::string input = render(cases, rng);
-    // Half the rounds hand the input out a few bytes at a time.
+    // Half the rounds hand the input out a few bytes at a time; the test
+    // cases are counted with a trie, pair by pair, or either by their size.
+    const std::uint64_t saved = directPairs;
+    const std::uint64_t settings[] = {0, saved, std::numeric_limits<std::uint64_t>::max()};
+    directPairs = settings[round / 3 % 3];
     const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7);
+    directPairs = saved;
     ASSERT_EQ(r.status, 0) << input;
-    ASSERT_EQ(r.output, expected(cases)) << input;
+    ASSERT_EQ(r.output, expected(cases)) << "pairs counted directly up to " << settings[round / 3 % 3] << ": " << input;
   }
 }
 
