@@ -24,6 +24,18 @@ inline const std::vector<Workload>& workloads() {
   return all;
 }
 
+// The scaling series: the numbers from 10^4 to 10^7 at 10^5 patterns, and
+// the patterns from 10^3 to 10^6 at 10^6 numbers, as in `large`.
+inline const std::vector<Workload>& scalingWorkloads() {
+  static const std::vector<Workload> all = {
+      {"numbers-1e4", 1, 10000, 100000, '9', 0.3},    {"numbers-1e5", 1, 100000, 100000, '9', 0.3},
+      {"numbers-1e6", 1, 1000000, 100000, '9', 0.3},  {"numbers-1e7", 1, 10000000, 100000, '9', 0.3},
+      {"patterns-1e3", 1, 1000000, 1000, '9', 0.3},   {"patterns-1e4", 1, 1000000, 10000, '9', 0.3},
+      {"patterns-1e5", 1, 1000000, 100000, '9', 0.3}, {"patterns-1e6", 1, 1000000, 1000000, '9', 0.3},
+  };
+  return all;
+}
+
 // Nine-character words: numbers of random digits, patterns with wildcards.
 inline std::string makeInput(const Workload& w, std::uint32_t seed = 20261211) {
   std::mt19937 rng(seed);
