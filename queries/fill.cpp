@@ -3,8 +3,9 @@
 // A node of depth pos is reached by the numbers whose first pos digits are
 // an instance of its prefix; of each, only the digits pos..8 matter below
 // it, a value under 10^(9 - pos). Those values are held in one of two forms:
-// - sparse: a few sorted runs of distinct values, each entry with the
-//   running total of how many numbers share the values up to it;
+// - sparse: a few sorted runs, each either of distinct values with the
+//   running total of how many numbers share the values up to it, or,
+//   plain, a stretch of the sorted numbers themselves, one entry a number;
 // - dense: one table of running totals over every value under 10^(9 - pos).
 // At a node, the numbers are cut by their next digit (cutByDigit): by binary
 // search in each run, or by reading the table at ten places. That histogram
@@ -21,7 +22,9 @@
 // cut and O(entries) for each merge; at a dense node O(10) for the cut and
 // O(values) for a wildcard child's table.
 // Memory (kept for the whole run, as large as the largest test case needed):
-// 8 bytes a distinct number for the sorted list; per depth, a merged list,
+// the numbers are read where they lie (4 bytes each; a second 4 while they
+// are sorted), or, where most values repeat, a list of 8 bytes a distinct
+// value, no more than the numbers take; per depth, a merged list,
 // a table and the runs of one node; the merge scratch: 8 bytes an entry
 // merged twice over, and up to 4 Mi values of 4 bytes with their bitmap.
 // Tested against per-number `rec` sweeps, under every setting of the
@@ -47,16 +50,36 @@ struct Entry {
   std::uint32_t total;  // numbers in the list up to this entry
 };
 
-// Entries [begin, end) of a sparse list. At a node of depth pos the values,
-// less `offset`, are the numbers' digits pos..8.
+// A stretch of a sparse list: either entries [begin, end) of a merged
+// list, or, plain, the sorted numbers [first, last) themselves, each one
+// number. At a node of depth pos the values, less `offset`, are the
+// numbers' digits pos..8.
 struct Run {
-  const Entry* begin;
-  const Entry* end;
-  std::uint32_t before;  // the list's total before `begin`
-  std::uint32_t offset;
+  const Entry* begin = nullptr;
+  const Entry* end = nullptr;
+  const std::uint32_t* first = nullptr;
+  const std::uint32_t* last = nullptr;
+  std::uint32_t before = 0;  // a merged list's total before `begin`
+  std::uint32_t offset = 0;
 
-  std::uint32_t weight() const { return begin == end ? 0 : (end - 1)->total - before; }
-  std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+  bool plain() const { return first != nullptr; }
+  const void* data() const { return plain() ? static_cast<const void*>(first) : begin; }
+  std::size_t size() const { return static_cast<std::size_t>(plain() ? last - first : end - begin); }
+  std::uint32_t weight() const {
+    if (plain()) return static_cast<std::uint32_t>(last - first);
+    return begin == end ? 0 : (end - 1)->total - before;
+  }
+  // Calls f(value less offset, how many numbers have it) for every entry,
+  // in order.
+  template <typename F>
+  void forEach(F f) const {
+    if (plain()) {
+      for (const std::uint32_t* x = first; x != last; ++x) f(*x - offset, 1u);
+      return;
+    }
+    std::uint32_t total = before;
+    for (const Entry* e = begin; e != end; total = e->total, ++e) f(e->value - offset, e->total - total);
+  }
 };
 
 // What reaches the node being filled at one depth: if it is dense, a
@@ -76,7 +99,8 @@ constexpr std::uint32_t maxTable = 1 << 22;  // the most values a merge table or
 // uses every slot of `slots` and every bit of `used` is 0: a merge clears
 // each as it reads it back.
 struct Scratch {
-  std::vector<Entry> sorted;                                    // the numbers
+  Entry zeros{};                                                // the numbers 0 the input lacked
+  std::vector<Entry> sorted;                                    // the numbers, when values repeat
   std::array<Reach, keyWidth + 1> reach;                        // per depth
   std::array<std::vector<Entry>, keyWidth + 1> merged;          // a merged list, per depth
   std::array<std::vector<std::uint32_t>, keyWidth + 1> tables;  // a dense table, per depth
@@ -90,7 +114,7 @@ Scratch scratch;
 // runs ahead, so that they arrive while the runs before it are read.
 void prefetchAhead(std::span<const Run> runs, std::size_t i) {
   constexpr std::size_t ahead = 4;
-  if (i + ahead < runs.size()) __builtin_prefetch(runs[i + ahead].begin);
+  if (i + ahead < runs.size()) __builtin_prefetch(runs[i + ahead].data());
 }
 
 // Adds the weights of the runs' entries per value into `slots`, values
@@ -102,13 +126,10 @@ void addUpInSlots(std::span<const Run> runs, std::uint32_t limit) {
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     prefetchAhead(runs, i);
-    const Run& r = runs[i];
-    std::uint32_t before = r.before;
-    for (const Entry* e = r.begin; e != r.end; before = e->total, ++e) {
-      const std::uint32_t x = e->value - r.offset;
-      scratch.slots[x] += e->total - before;
+    runs[i].forEach([](std::uint32_t x, std::uint32_t weight) {
+      scratch.slots[x] += weight;
       scratch.used[x / 64] |= std::uint64_t{1} << (x % 64);
-    }
+    });
   }
 }
 
@@ -131,7 +152,7 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
         *last++ = {x, total};
       }
     }
-    return {first, last, 0, 0};
+    return {first, last, nullptr, nullptr, 0, 0};
   }
   // Sparse values: sort (value, weight) pairs, then add up equal neighbours.
   std::vector<Entry>& pairs = scratch.pairs;
@@ -139,10 +160,7 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
   Entry* pair = pairs.data();
   for (std::size_t i = 0; i < runs.size(); ++i) {
     prefetchAhead(runs, i);
-    const Run& r = runs[i];
-    std::uint32_t before = r.before;
-    for (const Entry* e = r.begin; e != r.end; before = e->total, ++e)
-      *pair++ = {e->value - r.offset, e->total - before};
+    runs[i].forEach([&pair](std::uint32_t x, std::uint32_t weight) { *pair++ = {x, weight}; });
   }
   if (size < 256) {
     std::sort(pairs.begin(), pairs.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
@@ -157,7 +175,7 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
       *last++ = {x.value, total};
     }
   }
-  return {first, last, 0, 0};
+  return {first, last, nullptr, nullptr, 0, 0};
 }
 
 // Merges the runs (values below `limit` after their offsets) into a dense
@@ -169,11 +187,7 @@ const std::uint32_t* mergeIntoTable(std::span<const Run> runs, std::uint32_t lim
   std::fill_n(table, limit + 1, 0);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     prefetchAhead(runs, i);
-    const Run& r = runs[i];
-    const Entry* const end = r.end;
-    const std::uint32_t offset = r.offset;
-    std::uint32_t before = r.before;
-    for (const Entry* e = r.begin; e != end; before = e->total, ++e) table[e->value - offset + 1] += e->total - before;
+    runs[i].forEach([table](std::uint32_t x, std::uint32_t weight) { table[x + 1] += weight; });
   }
   for (std::uint32_t x = 1; x <= limit; ++x) table[x] += table[x - 1];
   return table;
@@ -201,10 +215,7 @@ bool sweepEach(std::span<const Run> runs, NodeId v, int pos) {
   for (const Run& r : runs) weight += r.weight();
   if (weight > INT32_MAX / 10) return false;
   for (const Run& r : runs) {
-    std::uint32_t before = r.before;
-    for (const Entry* e = r.begin; e != r.end; before = e->total, ++e) {
-      rec(e->value - r.offset, v, pos, static_cast<std::int32_t>(e->total - before));
-    }
+    r.forEach([&](std::uint32_t x, std::uint32_t count) { rec(x, v, pos, static_cast<std::int32_t>(count)); });
   }
   return true;
 }
@@ -232,13 +243,25 @@ std::array<std::uint64_t, 10> cutByDigit(int pos) {
   }
   here.parts.clear();
   for (const Run& r : here.runs) {
+    if (r.plain()) {
+      const std::uint32_t* from = r.first;
+      for (std::uint32_t d = 0; d < 10; ++d) {
+        const std::uint32_t limit = r.offset + (d + 1) * unit;
+        const std::uint32_t* to =
+            d == 9 ? r.last : internal::lowerBound(from, r.last, limit, [](std::uint32_t x) { return x; });
+        here.parts.push_back({nullptr, nullptr, from, to, 0, r.offset + d * unit});
+        weight[d] += here.parts.back().weight();
+        from = to;
+      }
+      continue;
+    }
     const Entry* from = r.begin;
     std::uint32_t before = r.before;
     for (std::uint32_t d = 0; d < 10; ++d) {
       const std::uint32_t limit = r.offset + (d + 1) * unit;
       const Entry* to =
           d == 9 ? r.end : internal::lowerBound(from, r.end, limit, [](const Entry& e) { return e.value; });
-      here.parts.push_back({from, to, before, r.offset + d * unit});
+      here.parts.push_back({from, to, nullptr, nullptr, before, r.offset + d * unit});
       weight[d] += here.parts.back().weight();
       if (to != from) before = (to - 1)->total;
       from = to;
@@ -328,9 +351,24 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) 
     std::vector<std::uint32_t> spare;
     internal::radixSort(numbers, spare, 0, 30, [](std::uint32_t x) { return x; });
   }
+  Reach& root = scratch.reach[0];
+  root.table = nullptr;
+  root.runs.clear();
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < numbers.size(); ++i) distinct += i == 0 || numbers[i] != numbers[i - 1];
+  if (distinct * 2 > numbers.size()) {
+    // Mostly distinct: the numbers stay where they are, each one entry of a
+    // plain run, and the zeros that the input lacked are one entry apart.
+    scratch.zeros = {0, extraZeros};
+    if (extraZeros > 0) root.runs.push_back({&scratch.zeros, &scratch.zeros + 1, nullptr, nullptr, 0, 0});
+    if (!numbers.empty())
+      root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
+    return;
+  }
+  // Repeated values: one entry a value, in no more memory than the numbers.
   std::vector<Entry>& sorted = scratch.sorted;
   sorted.clear();
-  sorted.reserve(numbers.size() + 1);
+  sorted.reserve(distinct + 1);
   std::uint32_t total = extraZeros;
   if (extraZeros > 0) sorted.push_back({0, total});
   for (const std::uint32_t x : numbers) {
@@ -341,15 +379,16 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) 
       sorted.push_back({x, total});
     }
   }
+  root.runs.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr, nullptr, 0, 0});
 }
 
 void fillCounters() {
-  const std::vector<Entry>& sorted = scratch.sorted;
-  if (sorted.empty()) return;
   Reach& root = scratch.reach[0];
+  std::size_t size = 0;
+  for (const Run& r : root.runs) size += r.size();
+  if (size == 0) return;
   root.table = nullptr;
-  root.runs.assign(1, {sorted.data(), sorted.data() + sorted.size(), 0, 0});
-  if (sorted.size() <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) return;
+  if (size <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) return;
   fillNode(0, 0);
 }
 

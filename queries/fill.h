@@ -16,8 +16,9 @@ struct FillThresholds {
 extern FillThresholds fillThresholds;
 
 // Takes the numbers of a test case for the fills to come: `numbers` (values
-// 0 to 999 999 999, sorted here) plus `extraZeros` numbers 0. The total
-// count must fit in 32 bits.
+// 0 to 999 999 999, sorted here, and read by the fills where they lie, so
+// they must stay as they are until the last) plus `extraZeros` numbers 0.
+// The total count must fit in 32 bits.
 void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
 // Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number
 // that sortNumbers took.
