@@ -50,7 +50,14 @@ bool expectedOutput(std::string_view input, std::string& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  // The first byte picks the fill thresholds, whether small test cases are
+  // counted pair by pair or, as large ones are, with a trie, and batches of
+  // three patterns or of the usual size.
+  static const std::uint64_t pairs = queries::directPairs;
+  static const std::int32_t batch = queries::patternsPerBatch;
   queries::fillThresholds = fillSettings[data[0] % std::size(fillSettings)];
+  queries::directPairs = data[0] & 0x80 ? 0 : pairs;
+  queries::patternsPerBatch = data[0] & 0x40 ? 3 : batch;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string want;
   if (!expectedOutput(input, want)) return 0;
