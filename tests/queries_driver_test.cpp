@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver.h"
@@ -457,10 +458,11 @@ TEST(Queries, SourcesThatAreInterruptedFailOrEnd) {
   // follow, the pattern that the test case then lacks and reads as 0.
   output.clear();
   FailingSource ending{"1 1 3"};
+  bool more = true;
   outcome = runQueries(
       [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
         const std::ptrdiff_t got = ending(buffer, size);
-        if (ending.ended) ending.text = " 5";
+        if (ending.ended && std::exchange(more, false)) ending.text = " 5";
         return got;
       },
       textSink(output));
