@@ -46,16 +46,6 @@ void putLines(Output& out, std::string_view line, std::uint64_t times) {
   for (; times > 0 && !out.failed(); --times) out.put(line);
 }
 
-// How many leading characters two key codes share.
-int commonPrefix(std::uint32_t a, std::uint32_t b) {
-  int length = keyWidth;
-  for (; a != b; --length) {
-    a /= slotCount;
-    b /= slotCount;
-  }
-  return length;
-}
-
 std::uint32_t codeIn(std::uint64_t pattern) { return static_cast<std::uint32_t>(pattern >> 32); }
 
 // Sorts the patterns by key: the trie's order, equal keys together.

@@ -40,12 +40,9 @@ void buildTrie(const std::vector<std::uint32_t>& codes) {
   // Each key makes one node at every depth past the prefix it shares with
   // the key before it.
   std::array<NodeId, keyWidth + 2> next{};  // next id per depth
-  std::array<int, keyWidth> before{};
   for (std::size_t j = 0; j < codes.size(); ++j) {
-    const std::array<int, keyWidth> slots = slotsOf(codes[j]);
-    for (int d = j == 0 ? 1 : sharedLength(slots, before) + 1; d <= keyWidth; ++d)
-      ++next[static_cast<std::size_t>(d) + 1];
-    before = slots;
+    const int shared = j == 0 ? 0 : commonPrefix(codes[j], codes[j - 1]);
+    for (int d = shared + 1; d <= keyWidth; ++d) ++next[static_cast<std::size_t>(d) + 1];
   }
   next[0] = 0;
   next[1] = 1;  // after the root
@@ -57,6 +54,7 @@ void buildTrie(const std::vector<std::uint32_t>& codes) {
   if (cnt.size() < static_cast<std::size_t>(sz)) cnt.resize(static_cast<std::size_t>(sz));
 
   std::array<NodeId, keyWidth + 1> path{};  // the nodes of the last key, by depth
+  std::array<int, keyWidth> before{};
   nodes[0] = {absent, 0};
   cnt[0] = 0;
   for (std::size_t j = 0; j < codes.size(); ++j) {

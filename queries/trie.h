@@ -109,4 +109,14 @@ std::uint32_t codeOf(std::string_view key);
 
 inline int slotOf(char c) { return c - '0'; }
 
+// How many leading characters the keys of two codes share.
+inline int commonPrefix(std::uint32_t a, std::uint32_t b) {
+  int length = keyWidth;
+  for (; a != b; --length) {
+    a /= slotCount;
+    b /= slotCount;
+  }
+  return length;
+}
+
 }  // namespace queries
