@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the fill thresholds, whether small test cases are
   // counted pair by pair or, as large ones are, with a trie, and batches of
   // three patterns or of the usual size.
-  static const std::uint64_t pairs = queries::directPairs;
+  static const queries::DirectLimits direct = queries::directLimits;
   static const std::int32_t batch = queries::patternsPerBatch;
   queries::fillThresholds = fillSettings[data[0] % std::size(fillSettings)];
-  queries::directPairs = data[0] & 0x80 ? 0 : pairs;
+  queries::directLimits = data[0] & 0x80 ? queries::DirectLimits{0, 0} : direct;
   queries::patternsPerBatch = data[0] & 0x40 ? 3 : batch;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string want;

@@ -90,7 +90,8 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::in
 // the numbers sorted for its fill, would cost more.
 bool isSmall(const TestCase& words) {
   const std::uint64_t numbers = words.numbers.size() + (words.missingNumbers > 0 ? 1 : 0);
-  return numbers * static_cast<std::uint64_t>(std::min(words.m, patternsPerBatch)) <= directPairs;
+  return numbers <= directLimits.numbers ||
+         numbers * static_cast<std::uint64_t>(std::min(words.m, patternsPerBatch)) <= directLimits.pairs;
 }
 
 // Answers a batch of the test case's patterns: its trie, its counters, and
@@ -163,7 +164,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::i
 }  // namespace
 
 std::int32_t patternsPerBatch = 1 << 20;
-std::uint64_t directPairs = 4096;
+DirectLimits directLimits;
 
 Outcome runQueries(const Source& source, const Sink& sink) {
   Input in(source);

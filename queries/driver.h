@@ -22,9 +22,14 @@ struct Outcome {
 // The most patterns of a test case answered at once: memory holds the trie
 // of one batch, whatever the pattern count. Tests lower it.
 extern std::int32_t patternsPerBatch;
-// Test cases of at most this many (number, pattern) pairs are counted pair
-// by pair, without a trie. Tests set it to take either path.
-extern std::uint64_t directPairs;
+// Which test cases are counted pair by pair, without a trie: those of a few
+// numbers, whatever their patterns, and those of a few pairs. Tests set
+// them to take either path.
+struct DirectLimits {
+  std::uint64_t numbers = 32;  // a pattern's count over this many costs less than its part of a trie
+  std::uint64_t pairs = 4096;  // (number, pattern) pairs: under this, sorting and a trie cost more
+};
+extern DirectLimits directLimits;
 
 // Answers every test case of the input. It stops at the first count or word
 // outside the format, after every earlier test case's answers.

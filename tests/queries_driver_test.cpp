@@ -166,13 +166,14 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
     const std::string input = render(cases, rng);
     // Half the rounds hand the input out a few bytes at a time; the test
     // cases are counted with a trie, pair by pair, or either by their size.
-    const std::uint64_t saved = directPairs;
-    const std::uint64_t settings[] = {0, saved, std::numeric_limits<std::uint64_t>::max()};
-    directPairs = settings[round / 3 % 3];
+    const DirectLimits saved = directLimits;
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const DirectLimits settings[] = {{0, 0}, {1, 30}, {most, most}};
+    directLimits = settings[round / 3 % 3];
     const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7);
-    directPairs = saved;
+    directLimits = saved;
     ASSERT_EQ(r.status, 0) << input;
-    ASSERT_EQ(r.output, expected(cases)) << "pairs counted directly up to " << settings[round / 3 % 3] << ": " << input;
+    ASSERT_EQ(r.output, expected(cases)) << "direct setting " << round / 3 % 3 << ": " << input;
   }
 }
 
@@ -200,9 +201,13 @@ TEST(Queries, PatternsInBatchesAnswerAsInOnePass) {
       last.patterns.resize(claimed, "0");
     }
     const std::string want = expected(cases);
+    // Batches through the trie, and pair by pair.
+    const DirectLimits savedDirect = directLimits;
+    if (round % 2 == 0) directLimits = {0, 0};
     patternsPerBatch = 1 + static_cast<std::int32_t>(rng() % 4);
     const Result r = run(input, 1 + rng() % 9);
     patternsPerBatch = saved;
+    directLimits = savedDirect;
     ASSERT_EQ(r.status, 0) << input;
     ASSERT_EQ(r.output, want) << "batches of " << patternsPerBatch << ": " << input;
   }

@@ -63,9 +63,11 @@ TEST(QueriesBinary, ManyTinyTestCases) {
 }
 
 // One test case of `count` distinct patterns, which need about nine nodes
-// each, and the number 999999999, so that each answers 10.
+// each, and the number 999999999 forty times (too many numbers to count
+// pair by pair), so that each answers 400.
 std::string manyDistinctPatterns(int count) {
-  std::string input = "1 " + std::to_string(count) + "\n999999999\n";
+  std::string input = "40 " + std::to_string(count) + "\n";
+  for (int i = 0; i < 40; ++i) input += "999999999\n";
   for (int i = 0; i < count; ++i) {
     std::string p = std::to_string(std::int64_t{i} * 4999 % 1000000000);
     p.insert(0, 9 - p.size(), '0');
@@ -77,7 +79,7 @@ std::string manyDistinctPatterns(int count) {
 
 TEST(QueriesBinary, TwoHundredThousandDistinctPatterns) {
   std::string output;
-  for (int i = 0; i < 200000; ++i) output += "10\n";
+  for (int i = 0; i < 200000; ++i) output += "400\n";
   expectClean(queries(manyDistinctPatterns(200000)), output);
 }
 
@@ -89,7 +91,7 @@ TEST(QueriesBinary, RunningOutOfMemoryKeepsEarlierAnswers) {
   const ProgramRun run = queries("1 1 5 5\n" + manyDistinctPatterns(1000000), {}, {"", "ulimit -v 32768; "});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "1\n");
-  EXPECT_EQ(run.errors, "queries: queries.in: test case 2: out of memory (1 numbers, 1000000 patterns)\n");
+  EXPECT_EQ(run.errors, "queries: queries.in: test case 2: out of memory (40 numbers, 1000000 patterns)\n");
 }
 
 TEST(QueriesBinary, BadInputKeepsEarlierAnswers) {
