@@ -5,8 +5,9 @@
 // Cost: linear in the input, plus the sort of the keys and a fill per batch.
 // Memory: one test case's numbers (4 bytes each, and 8 a distinct one
 // sorted), and for one batch of at most patternsPerBatch patterns their
-// keys (8 bytes each, twice over while they are sorted), an answer of 8
-// bytes a pattern, and the trie; never a count the input claims.
+// keys (8 bytes each), a second buffer of 8 bytes a pattern that sorts
+// them and then holds their answers, and the trie; never a count the input
+// claims.
 // Tested by tests/queries_driver_test.cpp (in-process, against a brute force)
 // and tests/queries_e2e_test.cpp (the binary).
 #include "driver.h"
@@ -49,29 +50,21 @@ void putLines(Output& out, std::string_view line, std::uint64_t times) {
 std::uint32_t codeIn(std::uint64_t pattern) { return static_cast<std::uint32_t>(pattern >> 32); }
 
 // Sorts the patterns by key: the trie's order, equal keys together.
-void sortByKey(std::vector<std::uint64_t>& patterns) {
+// `spare` is the sort's second buffer.
+void sortByKey(std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>& spare) {
   if (patterns.size() < 256) {
     std::sort(patterns.begin(), patterns.end());
   } else {
-    std::vector<std::uint64_t> spare;
     internal::radixSort(patterns, spare, 32, 32, [](std::uint64_t p) { return p; });
   }
 }
 
-// Builds the trie of the distinct keys of the sorted patterns.
-void buildTrieOf(const std::vector<std::uint64_t>& patterns) {
-  std::vector<std::uint32_t> codes;
-  for (const std::uint64_t p : patterns) {
-    if (codes.empty() || codes.back() != codeIn(p)) codes.push_back(codeIn(p));
-  }
-  buildTrie(codes);
-}
-
 // Evaluates each distinct key of the sorted patterns once, into the answer
-// of every pattern that has it. Each key's path needs no lookup: the nodes
+// of every pattern that has it (an int64_t's bits, since `answers` is also
+// the buffer that sorted the patterns). Each key's path needs no lookup: the nodes
 // it shares with the key before it, then at each depth below the next id,
 // since every depth is numbered in key order.
-void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::int64_t>& answers) {
+void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>& answers) {
   answers.resize(patterns.size());
   Path path{};
   std::array<NodeId, keyWidth + 2> next = firstOfDepth;
@@ -82,7 +75,7 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::in
     const Key key = keyOf(c);
     const std::int64_t value = evaluatePattern(view(key), path);
     for (; j < patterns.size() && codeIn(patterns[j]) == c; ++j)
-      answers[static_cast<std::uint32_t>(patterns[j])] = value;
+      answers[static_cast<std::uint32_t>(patterns[j])] = static_cast<std::uint64_t>(value);
   }
 }
 
@@ -99,7 +92,7 @@ bool isSmall(const TestCase& words) {
 // reads as empty, whose key is 000000000: missing numbers are zeros (taken
 // by sortNumbers), and missing patterns all answer as that key, which
 // stands in the list once, after the patterns present.
-void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
+void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out) {
   const std::size_t present = words.patterns.size();
   std::array<char, 24> text;
   if (isSmall(words)) {
@@ -112,12 +105,13 @@ void answer(TestCase& words, std::vector<std::int64_t>& answers, Output& out) {
     return;
   }
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
-  sortByKey(words.patterns);
-  buildTrieOf(words.patterns);
+  sortByKey(words.patterns, answers);
+  buildTrie(words.patterns);
   fillCounters();
   evaluateAll(words.patterns, answers);
-  for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answers[j], text));
-  if (words.missingPatterns > 0) putLines(out, answerLine(answers[present], text), words.missingPatterns);
+  const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
+  for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answerOf(j), text));
+  if (words.missingPatterns > 0) putLines(out, answerLine(answerOf(present), text), words.missingPatterns);
 }
 
 // A read error once input has come in is one: the run would otherwise answer
@@ -136,7 +130,7 @@ bool readFailed(const Input& in, Outcome& outcome) {
 // Reads and answers test case number `testCase`, its patterns a batch at
 // a time; `testCase` when the run goes on. A rejection or a read error
 // is in `outcome`.
-Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::int64_t>& answers, Output& out,
+Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
                     Outcome& outcome) {
   Rejection rejection;
   Reading got = readTestCase(in, testCase, words, rejection);
@@ -171,7 +165,7 @@ Outcome runQueries(const Source& source, const Sink& sink) {
   Output out(sink);
   Outcome outcome;
   TestCase words;
-  std::vector<std::int64_t> answers;
+  std::vector<std::uint64_t> answers;
   for (int testCase = 1; !out.failed(); ++testCase) {
     try {
       if (runTestCase(in, testCase, words, answers, out, outcome) != Reading::testCase) break;

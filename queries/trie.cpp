@@ -1,7 +1,7 @@
 // Pattern trie: nodes numbered level by level, built at once from sorted
 // key codes. An inner node is 8 bytes (first child, slot mask) and every
 // node a counter of 8: 16 bytes an inner node, 8 a node of depth 9.
-// Cost: buildTrie two passes over the codes, 9 steps a key at most;
+// Cost: buildTrie two passes over the keys, 9 steps a key at most;
 // child() a table lookup; walkPath 9 steps. Memory is that of the largest trie
 // of the run, kept for the next.
 // Tested by tests/queries_trie_test.cpp and through every driver test.
@@ -36,12 +36,13 @@ int sharedLength(const std::array<int, keyWidth>& a, const std::array<int, keyWi
 
 }  // namespace
 
-void buildTrie(const std::vector<std::uint32_t>& codes) {
+void buildTrie(std::span<const std::uint64_t> items) {
+  const auto code = [items](std::size_t j) { return static_cast<std::uint32_t>(items[j] >> 32); };
   // Each key makes one node at every depth past the prefix it shares with
-  // the key before it.
+  // the key before it; a repeat shares all nine characters and makes none.
   std::array<NodeId, keyWidth + 2> next{};  // next id per depth
-  for (std::size_t j = 0; j < codes.size(); ++j) {
-    const int shared = j == 0 ? 0 : commonPrefix(codes[j], codes[j - 1]);
+  for (std::size_t j = 0; j < items.size(); ++j) {
+    const int shared = j == 0 ? 0 : commonPrefix(code(j), code(j - 1));
     for (int d = shared + 1; d <= keyWidth; ++d) ++next[static_cast<std::size_t>(d) + 1];
   }
   next[0] = 0;
@@ -57,8 +58,8 @@ void buildTrie(const std::vector<std::uint32_t>& codes) {
   std::array<int, keyWidth> before{};
   nodes[0] = {absent, 0};
   cnt[0] = 0;
-  for (std::size_t j = 0; j < codes.size(); ++j) {
-    const std::array<int, keyWidth> slots = slotsOf(codes[j]);
+  for (std::size_t j = 0; j < items.size(); ++j) {
+    const std::array<int, keyWidth> slots = slotsOf(code(j));
     for (int d = j == 0 ? 1 : sharedLength(slots, before) + 1; d <= keyWidth; ++d) {
       const NodeId id = next[static_cast<std::size_t>(d)]++;
       Node& parent = nodes[static_cast<std::size_t>(path[static_cast<std::size_t>(d) - 1])];
@@ -73,10 +74,10 @@ void buildTrie(const std::vector<std::uint32_t>& codes) {
 }
 
 void buildTrieFromKeys(const std::vector<std::string_view>& keys) {
-  std::vector<std::uint32_t> codes(keys.size());
-  std::transform(keys.begin(), keys.end(), codes.begin(), codeOf);
+  std::vector<std::uint64_t> codes(keys.size());
+  std::transform(keys.begin(), keys.end(), codes.begin(),
+                 [](std::string_view key) { return std::uint64_t{codeOf(key)} << 32; });
   std::sort(codes.begin(), codes.end());
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
   buildTrie(codes);
 }
 

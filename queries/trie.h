@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -70,9 +71,10 @@ extern NodeId firstLeaf;
 // The first id of each depth, 0 to 9; [10] is sz.
 extern std::array<NodeId, keyWidth + 2> firstOfDepth;
 
-// Builds the trie of the keys whose codes (keyOf) are `codes`, sorted and
-// distinct; every counter starts at 0.
-void buildTrie(const std::vector<std::uint32_t>& codes);
+// Builds the trie of the keys whose codes (keyOf) are the upper 32 bits of
+// `items`, sorted, repeats allowed (the lower bits are the caller's, an
+// index say); every counter starts at 0.
+void buildTrie(std::span<const std::uint64_t> items);
 // The same from keys of nine digits and ':' in any order, repeats allowed.
 void buildTrieFromKeys(const std::vector<std::string_view>& keys);
 
