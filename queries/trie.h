@@ -25,6 +25,10 @@ inline constexpr NodeId absent = -1;
 inline constexpr std::array<std::uint32_t, keyWidth + 1> pow10 = {1,      10,      100,      1000,      10000,
                                                                   100000, 1000000, 10000000, 100000000, 1000000000};
 
+// Powers of eleven: character k of a key code is code / pow11[8 - k] % 11.
+inline constexpr std::array<std::uint32_t, keyWidth> pow11 = {1,      11,      121,      1331,     14641,
+                                                              161051, 1771561, 19487171, 214358881};
+
 using Row = std::array<NodeId, slotCount>;
 using Path = std::array<NodeId, keyWidth>;
 // A number or pattern key: nine characters, digits and ':' (a wildcard).

@@ -31,14 +31,19 @@ void markWildcards(Key& key) {
 namespace {
 
 // The value of a number word of 1 to 9 digits; false for any other word.
+// Each digit times its own power of ten, and one check at the end: the
+// products do not wait on each other, nor on a branch.
 bool numberValue(std::string_view w, std::uint32_t& x) {
   if (w.empty() || w.size() > keyWidth) return false;
+  const std::size_t last = w.size() - 1;
+  bool digits = true;
   x = 0;
-  for (const char c : w) {
-    if (!isDigit(c)) return false;
-    x = x * 10 + static_cast<std::uint32_t>(c - '0');
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const std::uint32_t digit = static_cast<unsigned char>(w[i]) - std::uint32_t{'0'};
+    digits &= digit <= 9;
+    x += digit * pow10[last - i];
   }
-  return true;
+  return digits;
 }
 
 // The most words a list reserves room for ahead of reading them: room
@@ -118,12 +123,17 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
 
 bool patternCode(std::string_view w, std::uint32_t& code) {
   if (w.empty() || w.size() > keyWidth) return false;
+  // As numberValue does, in powers of eleven.
+  const std::size_t last = w.size() - 1;
+  bool slots = true;
   code = 0;
-  for (const char c : w) {
-    if (!isDigit(c) && c != '?') return false;
-    code = code * slotCount + static_cast<std::uint32_t>(c == '?' ? wildcardSlot : c - '0');
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const std::uint32_t digit = static_cast<unsigned char>(w[i]) - std::uint32_t{'0'};
+    const bool wildcard = w[i] == '?';
+    slots &= digit <= 9 || wildcard;
+    code += (wildcard ? std::uint32_t{wildcardSlot} : digit) * pow11[last - i];
   }
-  return true;
+  return slots;
 }
 
 Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& rejection) {
