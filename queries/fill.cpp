@@ -162,7 +162,7 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
     prefetchAhead(runs, i);
     runs[i].forEach([&pair](std::uint32_t x, std::uint32_t weight) { *pair++ = {x, weight}; });
   }
-  if (size < 256) {
+  if (size < 64) {  // measured: the radix sort's buckets cost more than this below
     std::sort(pairs.begin(), pairs.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
   } else {
     internal::radixSort(pairs, scratch.spare, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
@@ -189,21 +189,25 @@ const std::uint32_t* mergeIntoTable(std::span<const Run> runs, std::uint32_t lim
     prefetchAhead(runs, i);
     runs[i].forEach([table](std::uint32_t x, std::uint32_t weight) { table[x + 1] += weight; });
   }
-  for (std::uint32_t x = 1; x <= limit; ++x) table[x] += table[x - 1];
+  internal::runningSum(table, limit + 1);
   return table;
 }
 
 // The wildcard child's table of a dense node: the sum of its ten stretches
-// of `unit` values.
+// of `unit` values, each less its total before it. One pass that reads the
+// ten side by side and writes each sum once.
 const std::uint32_t* sumStretches(const std::uint32_t* table, std::uint32_t unit, std::vector<std::uint32_t>& out) {
   if (out.size() < unit + 1) out.resize(unit + 1);
-  std::fill_n(out.begin(), unit + 1, 0);
-  for (std::uint32_t d = 0; d < 10; ++d) {
-    const std::uint32_t* stretch = table + std::size_t{d} * unit;
-    const std::uint32_t start = stretch[0];
-    for (std::uint32_t x = 0; x <= unit; ++x) out[x] += stretch[x] - start;
+  std::uint32_t before = 0;
+  for (std::size_t d = 0; d < 10; ++d) before += table[d * unit];
+  std::uint32_t* const sum = out.data();
+  for (std::size_t x = 0; x <= unit; ++x) {
+    std::uint32_t total = 0;
+#pragma GCC unroll 10
+    for (std::size_t d = 0; d < 10; ++d) total += table[d * unit + x];
+    sum[x] = total - before;
   }
-  return out.data();
+  return sum;
 }
 
 // Sweeps every entry of the runs through the trie from node v at depth pos

@@ -1,9 +1,10 @@
-// Two general helpers on sorted data: a least-significant-digit radix sort
-// and a branch-free binary search.
+// Three general helpers on sorted data: a least-significant-digit radix
+// sort, a branch-free binary search, and running totals.
 // Cost: the sort O(items * passes), in passes of at most 11 bits, with one
-// second buffer of the items' size; the search O(log n).
-// Tested against std::stable_sort and std::lower_bound in
-// tests/queries_fill_test.cpp, and through the fill and the driver.
+// second buffer of the items' size; the search O(log n); the totals O(n).
+// Tested against std::stable_sort, std::lower_bound and
+// std::inclusive_scan in tests/queries_fill_test.cpp, and through the fill
+// and the driver.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,10 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace queries::internal {
 
@@ -51,6 +56,27 @@ const T* lowerBound(const T* from, const T* to, std::uint32_t limit, KeyOf key) 
     length -= half;
   }
   return from + (key(*from) < limit);
+}
+
+// Turns values[0..size) into their running totals, values[x] becoming the
+// sum of values[0..x], modulo 2^32.
+inline void runningSum(std::uint32_t* values, std::size_t size) {
+  std::size_t x = 0;
+#ifdef __SSE2__
+  // Four at a time: within a group by two shifted additions, then the total
+  // before the group added to all four; the chain from one value to the
+  // next is then a quarter as long.
+  __m128i before = _mm_setzero_si128();
+  for (; x + 4 <= size; x += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + x));
+    v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+    v = _mm_add_epi32(v, before);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + x), v);
+    before = _mm_shuffle_epi32(v, 0xff);
+  }
+#endif
+  for (x = std::max<std::size_t>(x, 1); x < size; ++x) values[x] += values[x - 1];
 }
 
 }  // namespace queries::internal

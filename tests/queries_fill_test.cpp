@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +132,21 @@ TEST(LowerBound, AgreesWithTheStandardOne) {
     const std::uint32_t* got =
         internal::lowerBound(values.data(), values.data() + values.size(), limit, [](std::uint32_t x) { return x; });
     ASSERT_EQ(got - values.data(), std::lower_bound(values.begin(), values.end(), limit) - values.begin());
+  }
+}
+
+TEST(RunningSum, AgreesWithTheStandardScanAtEveryLengthAndPastTwoToThe32) {
+  // Lengths around the groups of four, and values whose totals wrap.
+  std::mt19937 rng(7);
+  for (std::size_t size = 0; size < 40; ++size) {
+    for (const std::uint32_t most : {3u, 0xffffffffu}) {
+      std::vector<std::uint32_t> values(size);
+      for (std::uint32_t& x : values) x = rng() % (std::uint64_t{most} + 1);
+      std::vector<std::uint32_t> want(size);
+      std::inclusive_scan(values.begin(), values.end(), want.begin());
+      internal::runningSum(values.data(), values.size());
+      ASSERT_EQ(values, want) << size;
+    }
   }
 }
 
