@@ -61,17 +61,20 @@ void sortByKey(std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>&
 
 // Evaluates each distinct key of the sorted patterns once, into the answer
 // of every pattern that has it (an int64_t's bits, since `answers` is also
-// the buffer that sorted the patterns). Each key's path needs no lookup: the nodes
-// it shares with the key before it, then at each depth below the next id,
-// since every depth is numbered in key order.
+// the buffer that sorted the patterns). Each key's path needs no lookup:
+// every depth is numbered in key order, so the key shares the nodes of the
+// key before it as far as their characters agree, and below that has at
+// each depth the id after that key's.
 void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>& answers) {
   answers.resize(patterns.size());
   Path path{};
-  std::array<NodeId, keyWidth + 2> next = firstOfDepth;
+  for (std::size_t k = 0; k < keyWidth; ++k) path[k] = firstOfDepth[k + 1] - 1;
   for (std::size_t j = 0; j < patterns.size();) {
     const std::uint32_t c = codeIn(patterns[j]);
     const int shared = j == 0 ? 0 : commonPrefix(c, codeIn(patterns[j - 1]));
-    for (int k = shared; k < keyWidth; ++k) path[static_cast<std::size_t>(k)] = next[static_cast<std::size_t>(k) + 1]++;
+    // All nine each time, so that each update of the path is the same
+    // whole stores, which the reads after it take straight from them.
+    for (int k = 0; k < keyWidth; ++k) path[static_cast<std::size_t>(k)] += k >= shared ? 1 : 0;
     const Key key = keyOf(c);
     const std::int64_t value = evaluatePattern(view(key), path);
     for (; j < patterns.size() && codeIn(patterns[j]) == c; ++j)
