@@ -52,7 +52,9 @@ const T* lowerBound(const T* from, const T* to, std::uint32_t limit, KeyOf key) 
   if (length == 0) return from;
   while (length > 1) {
     const std::size_t half = length / 2;
-    from = key(from[half - 1]) < limit ? from + half : from;
+    // A product, not a choice: compilers make a choice of two pointers a
+    // branch, which would guess wrong half the time.
+    from += static_cast<std::size_t>(key(from[half - 1]) < limit) * half;
     length -= half;
   }
   return from + (key(*from) < limit);
