@@ -13,25 +13,42 @@
 
 namespace queries {
 
-void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight) {
+namespace {
+
+using Digits = std::array<std::uint8_t, keyWidth>;
+
+// `rec` on the number's digits, worked out once: a digit at a position
+// known only at run time would take a division at every node.
+void sweep(const Digits& digits, NodeId v, int pos, std::int32_t weight) {
   while (v != absent) {
     if (pos == keyWidth) {
       cnt[v] += weight;
       return;
     }
-    const auto c = static_cast<int>(number / pow10[static_cast<std::size_t>(keyWidth - 1 - pos)] % 10);
+    const int c = digits[static_cast<std::size_t>(pos)];
     const Node node = nodes[static_cast<std::size_t>(v)];
     // Every instance digit below c makes the instance smaller, whatever
     // follows; the children of those digits are the first ones.
     const int below = slotsBelow(node.mask, c);
     for (int k = 0; k < below; ++k) cnt[node.first + k] += weight;
-    rec(number, child(v, c), pos + 1, weight);
+    sweep(digits, child(v, c), pos + 1, weight);
     const NodeId w = child(v, wildcardSlot);
     if (w == absent) return;
     cnt[w] += static_cast<std::int64_t>(c * weight);  // formed in 32 bits, as the contract allows
     v = w;
     ++pos;
   }
+}
+
+}  // namespace
+
+void rec(std::uint32_t number, NodeId v, int pos, std::int32_t weight) {
+  Digits digits;
+#pragma GCC unroll 9
+  for (std::size_t k = 0; k < keyWidth; ++k) {
+    digits[k] = static_cast<std::uint8_t>(number / pow10[keyWidth - 1 - k] % 10);  // constant divisors
+  }
+  sweep(digits, v, pos, weight);
 }
 
 std::int64_t evaluatePattern(std::string_view key, const Path& path) {
