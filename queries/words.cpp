@@ -46,12 +46,6 @@ bool numberValue(std::string_view w, std::uint32_t& x) {
   return digits;
 }
 
-// The most words a list reserves room for ahead of reading them: room
-// that is not yet used takes addresses, not memory, and saves copying the
-// list as it grows; past it, the list grows as it is read, so that a count
-// the input claims never takes memory.
-constexpr std::int32_t reserveAtMost = 1 << 20;
-
 std::string testCaseName(int testCase) { return "test case " + std::to_string(testCase); }
 
 // Reads `count` words, handing each to `take`. A word is read to at most
@@ -81,7 +75,6 @@ bool reject(Input& in, const TestCase& words, const char* item, std::int64_t k, 
 // format (`rejection` says which).
 bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   words.numbers.clear();
-  words.numbers.reserve(std::min(words.n, reserveAtMost));
   const std::int64_t missing = readList(in, words.n, [&](std::string_view word, int k) {
     std::uint32_t x;
     if (!numberValue(word, x)) {
@@ -99,7 +92,6 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
 bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& rejection) {
   const std::int32_t count = std::min(budget, words.m - words.patternsRead);
   words.patterns.clear();
-  words.patterns.reserve(std::min(count, reserveAtMost));
   const std::int64_t missing = readList(in, count, [&](std::string_view word, int k) {
     std::uint32_t code;
     if (!patternCode(word, code)) {
