@@ -18,7 +18,7 @@ namespace {
 
 TEST(Input, ReadsAsFormattedStreamReading) {
   std::mt19937 rng(20261212);
-  const std::string alphabet = "  \t\n\v\f\r++--0123456789999x?#";
+  const std::string alphabet = "  \t\n\v\f\r++--0123456789999x?#:/";
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     for (std::size_t i = rng() % 30; i > 0; --i) text += alphabet[rng() % alphabet.size()];

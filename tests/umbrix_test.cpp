@@ -52,6 +52,8 @@ TEST(Umbrix, ListedCases) {
       {"5 6 1 1;", "1"},
       {"3 4 100 0x10", "0\n"},
       {"3 4 100 1e5", "0\n"},
+      {"3 4 100 1:", "0\n"},  // the bytes either side of the digits end a value
+      {"3 4 100 1/", "0\n"},
       // A fixed answer needs all four values.
       {"2 1 5 2", "4\n"},
       {"5 6 2 1", "0\n"},

@@ -121,12 +121,14 @@ class Input {
 
   // The line, counted from 1, of the last byte taken; items hold no line
   // ends, so right after an item it is the item's line. A line end at the
-  // very end of the input does not start a line of its own.
-  std::uint64_t line() const {
+  // very end of the input does not start a line of its own. With `back`,
+  // the line that many line ends before: that of an item read before the
+  // whitespace a later reading skipped (Integer::lineEndsBefore).
+  std::uint64_t line(std::uint64_t back = 0) const {
     std::uint64_t ends = lineEnds_ + static_cast<std::uint64_t>(std::count(block_.data(), at_, '\n'));
     const char last = at_ != block_.data() ? at_[-1] : lastOfBlocksBefore_;
-    if (ended_ && at_ == end_ && last == '\n') --ends;
-    return ends + 1;
+    if (back == 0 && ended_ && at_ == end_ && last == '\n') --ends;
+    return ends - back + 1;
   }
 
   // errno of the read error that ended the input, 0 when none did.
