@@ -142,14 +142,19 @@ void putNumber(Output& out, std::int64_t x, char end) {
 }
 
 // Reads a count into `into`. A count that cannot be read keeps its start
-// value 0 and ends the reading (false); one outside 32 bits is outside the
-// format (`outcome` says so).
-bool readCount(Input& in, const char* name, std::int64_t& into, Outcome& outcome) {
-  const Integer count = in.readInt();
+// value 0 and ends the reading (false), with a warning where a word stands
+// there; one outside 32 bits is outside the format (`outcome` says so).
+bool readCount(Input& in, const char* name, std::int64_t& into, Integer& count, Outcome& outcome) {
+  count = in.readInt();
   if (count.result == Integer::outOfRange) {
     outcome = {1, false,
                std::string("the ") + name + " " + quoted(count.text, count.more) + " is outside the 32-bit range",
                in.line()};
+  } else if (count.result == Integer::noDigits && !count.text.empty()) {
+    std::string why = quoted(count.text, count.more) + " is not a number";
+    if (count.text.starts_with("\xef\xbb\xbf")) why += " (it starts with a UTF-8 byte-order mark)";
+    outcome.warning = std::string("warning: the ") + name + " " + why + "; it and every field after it read as empty";
+    outcome.warningLine = in.line();
   }
   if (count.result != Integer::read) return false;
   into = count.value;
@@ -167,11 +172,15 @@ Outcome runKorvane(const Source& source, const Sink& sink) {
   robots = 0;
   std::int64_t minShift = 0, maxShift = 0;
   try {
-    if (readCount(in, "row length", n, outcome)) {
+    Integer first, second;
+    if (readCount(in, "row length", n, first, outcome)) {
       if (n < 0) return {1, false, "the row length " + quoted(std::to_string(n)) + " is negative", in.line()};
-      if (readCount(in, "command count", m, outcome)) {
+      if (readCount(in, "command count", m, second, outcome)) {
         scanRow(in);
         sweepCommands(in, minShift, maxShift);
+      } else if (second.text.empty() && in.error() == 0) {
+        outcome.warning = "warning: the input ends after the row length " + quoted(first.text, first.more);
+        outcome.warningLine = in.line(second.lineEndsBefore);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -181,7 +190,7 @@ Outcome runKorvane(const Source& source, const Sink& sink) {
   // A file that gives nothing at all reads as empty; one that fails midway
   // would give a report on part of the row.
   if (in.error() != 0 && in.bytesRead() > 0) return {2, false, std::string("read error: ") + std::strerror(in.error())};
-  if (in.error() != 0) outcome.warning = std::strerror(in.error());
+  if (in.error() != 0) outcome.warning = std::string(std::strerror(in.error())) + " (read as empty)";
 
   std::int64_t survivors = 0;
   forEachSurvivor(minShift, maxShift, [&](std::int64_t) { ++survivors; });

@@ -123,7 +123,7 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out) {
 bool readFailed(const Input& in, Outcome& outcome) {
   if (in.error() == 0) return false;
   if (in.bytesRead() == 0) {
-    outcome.warning = std::strerror(in.error());
+    outcome.warning = std::string(std::strerror(in.error())) + " (read as empty)";
     return false;
   }
   outcome = {2, false, std::string("read error: ") + std::strerror(in.error())};
@@ -155,6 +155,10 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     }
   }
   if (got == Reading::rejected) outcome = {1, false, rejection.why, rejection.line};
+  if (got == Reading::ended && !rejection.why.empty()) {
+    outcome.warning = "warning: " + rejection.why;
+    outcome.warningLine = rejection.line;
+  }
   return got;
 }
 

@@ -12,11 +12,12 @@ namespace queries {
 
 // How a run ended.
 struct Outcome {
-  int status = 0;            // 0 done, 1 input outside the format, 2 a file could not be read or written
-  bool aboutOutput = false;  // status 2: the output, not the input, failed
-  std::string message;       // status 1 or 2: what is wrong, and where
-  std::uint64_t line = 0;    // status 1: the line of the offending item
-  std::string warning{};     // status 0: what the input file's reading had to pass over
+  int status = 0;                 // 0 done, 1 input outside the format, 2 a file could not be read or written
+  bool aboutOutput = false;       // status 2: the output, not the input, failed
+  std::string message;            // status 1 or 2: what is wrong, and where
+  std::uint64_t line = 0;         // status 1: the line of the offending item
+  std::string warning{};          // status 0: what the reading of the input file passed over, if anything
+  std::uint64_t warningLine = 0;  // where, when it stopped early
 };
 
 // The most patterns of a test case answered at once: memory holds the trie

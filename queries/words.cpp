@@ -128,19 +128,51 @@ bool patternCode(std::string_view w, std::uint32_t& code) {
   return slots;
 }
 
+namespace {
+
+// Why the run ends at a count that cannot be read, for the warning; empty at
+// a clean end of the input, where no word stands.
+std::string whyUnread(const Integer& count) {
+  if (count.text.empty()) return "";
+  std::string why = quoted(count.text, count.more);
+  if (count.result == Integer::outOfRange) return why + " is outside the signed 32-bit range";
+  why += " is not a number";
+  if (count.text.starts_with("\xef\xbb\xbf")) why += " (it starts with a UTF-8 byte-order mark)";
+  return why;
+}
+
+// The run ends at `count`, which cannot be read: says why in `stop`, with
+// its line, unless the input just ended.
+Reading endAt(Input& in, int testCase, const char* name, const Integer& count, Rejection& stop) {
+  const std::string why = whyUnread(count);
+  if (why.empty()) return Reading::ended;
+  stop.line = in.line();
+  stop.why = testCaseName(testCase) + ": the " + name + " " + why + "; the reading stops there";
+  return Reading::ended;
+}
+
+}  // namespace
+
 Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& rejection) {
   // A count that cannot be read ends the run, but a negative one is outside
   // the format only once both are read.
   const Integer n = in.readInt();
-  if (n.result != Integer::read) return Reading::ended;
+  if (n.result != Integer::read) return endAt(in, testCase, "number count", n, rejection);
   const Integer m = in.readInt();
-  if (m.result != Integer::read) return Reading::ended;
+  if (m.result != Integer::read && m.text.empty() && in.error() == 0) {
+    // A lone count at the end of the input.
+    rejection.line = in.line(m.lineEndsBefore);
+    rejection.why = testCaseName(testCase) + ": the input ends after the number count " + quoted(n.text, n.more) +
+                    "; it is not read as a test case";
+    return Reading::ended;
+  }
+  if (m.result != Integer::read) return endAt(in, testCase, "pattern count", m, rejection);
   if (n.value < 0 || m.value < 0) {
     const bool first = n.value < 0;
     // The number count lies before the line ends that come ahead of the pattern count.
-    rejection.line = in.line() - (first ? m.lineEndsBefore : 0);
+    rejection.line = in.line(first ? m.lineEndsBefore : 0);
     rejection.why = testCaseName(testCase) + (first ? ": the number count " : ": the pattern count ") +
-                    quoted((first ? n : m).text) + " is negative";
+                    quoted((first ? n : m).text, (first ? n : m).more) + " is negative";
     return Reading::rejected;
   }
   words.index = testCase;

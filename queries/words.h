@@ -36,9 +36,10 @@ struct Rejection {
 };
 
 // Reads the counts and the numbers of test case number `testCase` into
-// `words`: `ended` where its counts cannot be read, which ends the run;
-// `rejected` at a count or word outside the format, with `rejection` saying
-// which.
+// `words`: `ended` where its counts cannot be read, which ends the run (with
+// `rejection` saying where and why, for a warning, unless the input simply
+// ended); `rejected` at a count or word outside the format, with
+// `rejection` saying which.
 Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& rejection);
 // Reads the test case's next batch of at most `budget` patterns into
 // `words`. False at a word outside the format.

@@ -1,5 +1,7 @@
 // The korvane binary in a scratch folder: exact bytes, exit status and
 // standard error.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,8 +28,26 @@ TEST(KorvaneBinary, SettledCases) {
       {std::nullopt, {}, "0\n", "korvane: korvane.in: No such file or directory (read as empty)\n"},
       {std::nullopt, folder, "0\n", "korvane: korvane.in: Is a directory (read as empty)\n"},
       {"", {}, "0\n", ""},
-      {"7 7\n", {}, "0\n", ""},       // counts without words
-      {"3 x .D. LR", {}, "0\n", ""},  // a count that cannot be read: 0, and so is every field after it
+      {"7 7\n", {}, "0\n", ""},  // counts without words
+      // A count that cannot be read is 0, and so is every field after it;
+      // a warning says where the reading stopped.
+      {"3 x .D. LR",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the command count 'x' is not a number; it and every field after it read as "
+       "empty\n"},
+      {"1O 5\nD.D.D\nRRRRR\n",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the command count 'O' is not a number; it and every field after it read as "
+       "empty\n"},
+      {"\xef\xbb\xbf"
+       "1 1 D L",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the row length '\\xef\\xbb\\xbf1' is not a number (it starts with a UTF-8 "
+       "byte-order mark); it and every field after it read as empty\n"},
+      {"\n7\n\n", {}, "0\n", "korvane: korvane.in:2: warning: the input ends after the row length '7'\n"},
       // Words of the wrong length follow the counts.
       {"6 1\nD\nR\n", {}, "1\n1\n", ""},
       {"2 1\nD.D\nRRRR\n", {}, "1\n1\n", ""},
@@ -74,7 +94,14 @@ TEST(KorvaneBinary, FewBytesARobotAndACleanEndWhenMemoryRunsOut) {
   const ProgramRun run = korvane(input, {}, {"", "ulimit -v 12288; "});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "");
-  expectOneLine(run, "korvane: korvane.in: out of memory after ");
+  const std::string prefix = "korvane: korvane.in: out of memory after ";
+  expectOneLine(run, prefix);
+  // The robots held when memory ran out: some, and no more than there are.
+  const std::string count = run.errors.substr(std::min(prefix.size(), run.errors.size()));
+  const long robots = std::strtol(count.c_str(), nullptr, 10);
+  EXPECT_GT(robots, 0) << run.errors;
+  EXPECT_LT(robots, 4000000) << run.errors;
+  EXPECT_EQ(count.substr(count.find(' ')), " robots\n");
 }
 
 TEST(KorvaneBinary, RejectsANegativeRowLength) {
@@ -82,6 +109,14 @@ TEST(KorvaneBinary, RejectsANegativeRowLength) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "korvane: korvane.in:3: the row length '-5' is negative\n");
+}
+
+TEST(KorvaneBinary, AFailedRunGivesItsErrorAlone) {
+  // No input and no way to write: the error, without the warning that the
+  // input reads as empty.
+  const ProgramRun run = korvane(std::nullopt, unwritableOutputs("korvane.out")[1]);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "korvane: korvane.out: No space left on device\n");
 }
 
 TEST(KorvaneBinary, WriteFailures) {

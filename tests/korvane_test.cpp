@@ -168,6 +168,20 @@ TEST(Korvane, MatchesSimulationOnRowsWithLongGaps) {
   }
 }
 
+TEST(Korvane, GapsAtTheEscapeWidth) {
+  // Gaps of 2^15 - 2 to 2^15 + 1 cells before a robot: those from 2^15 - 1
+  // on take the escape word and the gap in two words after it.
+  for (const std::size_t dots : {32765u, 32766u, 32767u, 32768u}) {
+    const std::string row = "D" + std::string(dots, '.') + "DDD";
+    const std::size_t p = dots + 2;  // cell number of the first of the three
+    const std::string input = "40000 0 " + row + " X";
+    const std::string expected =
+        "4\n1 " + std::to_string(p) + " " + std::to_string(p + 1) + " " + std::to_string(p + 2) + "\n";
+    EXPECT_EQ(run(input), expected) << dots;
+    EXPECT_EQ(run(input), simulate(40000, 0, row, "X")) << dots;
+  }
+}
+
 TEST(Korvane, CountsBeyondTheWordsNeedNoMemory) {
   // n and m at the top of the 32-bit range: positions and shifts must not wrap.
   EXPECT_EQ(run("2147483647 2147483647 D R"), "0\n");

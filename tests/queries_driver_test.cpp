@@ -493,7 +493,8 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
     if (good == 0) {
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(output, "");
-      EXPECT_EQ(outcome.warning, std::strerror(EIO));  // read as empty, with a warning
+      EXPECT_EQ(outcome.warning,
+                std::string(std::strerror(EIO)) + " (read as empty)");  // read as empty, with a warning
       continue;
     }
     EXPECT_EQ(outcome.status, 2) << good;

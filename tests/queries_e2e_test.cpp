@@ -25,11 +25,38 @@ TEST(QueriesBinary, SettledCases) {
   } cases[] = {
       {"", ""},
       {" \n\t\r\n", ""},
-      {"2 2\n5 12\n1? ?", "3\n16\n"},  // the last word runs into the end
-      {"2 2\n5 12\n1?", "3\n2\n"},     // cut short: the pattern 000000000
-      {"2 2 5 12 1? ? 3", "3\n16\n"},  // a lone trailing count
+      {"2 2\n5 12\n1? ?", "3\n16\n"},    // the last word runs into the end
+      {"2 2\n5 12\n1?", "3\n2\n"},       // cut short: the pattern 000000000
+      {"2 2\n5 12\n1? ?\n", "3\n16\n"},  // a clean end after a line end
   };
   for (const auto& c : cases) expectClean(queries(c.input), c.output);
+}
+
+TEST(QueriesBinary, AReadingThatStopsEarlySaysWhereAndWhy) {
+  // The answers and the status are as settled; one warning line tells
+  // which count could not be read, and on which line.
+  const std::string w = "queries: queries.in:";
+  const struct {
+    std::string input, output, errors;
+  } cases[] = {
+      {"2 2\n5 12\n1? ?\nl 1\n7\n7\n", "3\n16\n",
+       w + "4: warning: test case 2: the number count 'l' is not a number; the reading stops there\n"},
+      {"\xef\xbb\xbf"
+       "1 1 5 5\n",
+       "",
+       w + "1: warning: test case 1: the number count '\\xef\\xbb\\xbf1' is not a number (it starts with a UTF-8 "
+           "byte-order mark); the reading stops there\n"},
+      {"1 1 5 5\n\n99999999999 1\n", "1\n",
+       w + "3: warning: test case 2: the number count '99999999999' is outside the signed 32-bit range; the "
+           "reading stops there\n"},
+      {"1 1 5 5 2\n\n\n", "1\n",
+       w + "1: warning: test case 2: the input ends after the number count '2'; it is not read as a test case\n"},
+      {"1 1 5 5\n-3", "1\n",
+       w + "2: warning: test case 2: the input ends after the number count '-3'; it is not read as a test case\n"},
+      {"1 1 5 5\n2\r\n\r\nx", "1\n",
+       w + "4: warning: test case 2: the pattern count 'x' is not a number; the reading stops there\n"},
+  };
+  for (const auto& c : cases) expectDone(queries(c.input), c.output, c.errors);
 }
 
 TEST(QueriesBinary, AMissingOrUnreadableInputReadsAsEmptyWithAWarning) {
@@ -99,6 +126,11 @@ TEST(QueriesBinary, BadInputKeepsEarlierAnswers) {
     std::string input, output, message;
   } cases[] = {
       {"1 1 5 5\n-3\n\n1", "1\n", "queries: queries.in:2: test case 2: the number count '-3' is negative\n"},
+      // A carriage return before a line end is no line end of its own.
+      {"1 1 5 5\r\n-1\r\n2\r\n", "1\n", "queries: queries.in:2: test case 2: the number count '-1' is negative\n"},
+      // A long count is cut with its "...", never read as another number.
+      {"1 -0000000000000000000000000000007", "",
+       "queries: queries.in:1: test case 1: the pattern count '-00000000000000000000000...' is negative\n"},
       {"1 1 5 5\n1 1\nx 5", "1\n",
        "queries: queries.in:3: test case 2, number 1: 'x' is not a number of 1 to 9 digits\n"},
       {"1 1 5 1234567890", "",

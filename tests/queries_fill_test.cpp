@@ -81,6 +81,14 @@ TEST(Fill, WorkedExampleEmptyCasesAndExtremes) {
     expectSameCounters({":::::::::"}, {}, 3, setting + ", only missing numbers");
     expectSameCounters({":::::::::", "999999999", "000000000", "99999999:", ":00000000"},
                        {0, 999999999, 999999999, 0, 500000000}, 2, setting + ", extremes");
+    // Numbers missing at the end of the input, one or a few, beside mostly
+    // distinct numbers (each its own entry) and beside repeated ones.
+    const std::vector<std::string> keys = {":::::::::", "000000000", "00000000:", "000000001", "12345678:"};
+    for (const std::uint32_t zeros : {1u, 2u, 7u}) {
+      const std::string label = setting + ", " + std::to_string(zeros) + " missing";
+      expectSameCounters(keys, {3, 123456789, 999999999, 0}, zeros, label + ", distinct numbers");
+      expectSameCounters(keys, {3, 3, 3, 123456789, 123456789}, zeros, label + ", repeated numbers");
+    }
   });
 }
 
