@@ -18,15 +18,26 @@ struct Program {
   std::string sample, answer;          // a complete input and its output
   std::optional<std::string> endless;  // the output on an endless input of NUL bytes
   std::string endlessErrors;
+  std::string holeErrors;  // after the sample followed by NUL bytes
 };
 
+// A word of NUL bytes, as messages show it: cut after 24.
+const std::string nulWord =
+    "'\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    "\\x00\\x00...'";
+
 const Program programs[] = {
-    {"queries", QUERIES_BIN, "queries.in", "queries.out", "2 2\n5 12\n1? ?\n", "3\n16\n", "", ""},
-    {"korvane", KORVANE_BIN, "korvane.in", "korvane.out", "10 5\n.D..#.D...\nRRLLL", "2\n2 7\n", "0\n", ""},
+    {"queries", QUERIES_BIN, "queries.in", "queries.out", "2 2\n5 12\n1? ?\n", "3\n16\n", "",
+     "queries: queries.in:1: warning: test case 1: the number count " + nulWord +
+         " is not a number; the reading stops there\n",
+     "queries: queries.in:4: warning: test case 2: the number count " + nulWord +
+         " is not a number; the reading stops there\n"},
+    {"korvane", KORVANE_BIN, "korvane.in", "korvane.out", "10 5\n.D..#.D...\nRRLLL", "2\n2 7\n", "0\n",
+     "korvane: korvane.in:1: warning: the row length " + nulWord +
+         " is not a number; it and every field after it read as empty\n",
+     ""},
     {"umbrix", UMBRIX_BIN, "umbrix.in", "umbrix.out", "3 4 100 100", "825\n", "",
-     "umbrix: umbrix.in:1: the first value "
-     "'\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
-     "\\x00\\x00...' is not an integer\n"},
+     "umbrix: umbrix.in:1: the first value " + nulWord + " is not an integer\n", ""},
 };
 
 TEST(AllBinaries, AnEndlessInputEndsWhereTheReadingFails) {
@@ -37,7 +48,8 @@ TEST(AllBinaries, AnEndlessInputEndsWhereTheReadingFails) {
     });
     EXPECT_EQ(run.output, p.endless) << p.binary;
     EXPECT_EQ(run.errors, p.endlessErrors) << p.binary;
-    EXPECT_EQ(run.status, p.endlessErrors.empty() ? 0 : 1) << p.binary;
+    const bool warned = p.endlessErrors.find(": warning: ") != std::string::npos;
+    EXPECT_EQ(run.status, p.endlessErrors.empty() || warned ? 0 : 1) << p.binary;
   }
 }
 
@@ -48,7 +60,7 @@ TEST(AllBinaries, NothingAfterTheReadingIsRead) {
     const ProgramRun run = runIn(p.binary, p.inName, p.outName, p.sample, [&](const std::filesystem::path& dir) {
       std::filesystem::resize_file(dir / p.inName, p.sample.size() + (std::uintmax_t{64} << 30));
     });
-    expectClean(run, p.answer);
+    expectDone(run, p.answer, p.holeErrors);
   }
 }
 
@@ -94,33 +106,56 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
   const std::string earlier = "an earlier answer\n";
   for (const Program& p : programs) {
     const auto keep = [&](const std::filesystem::path& dir) { writeFile(dir / p.outName, earlier); };
+    const std::string usage = "Usage: " + p.name + " [OPTION]...\n";
+    const std::string version = p.name + " (taskprograms) " TASKS_VERSION "\n";
+    const std::string tryHelp = "Try '" + p.name + " --help' for more information.\n";
     // With an earlier output and no input, or with neither: the folder stays as it was.
     for (const bool hadOutput : {true, false}) {
       const Prepare prepare = hadOutput ? Prepare(keep) : Prepare();
       const std::optional<std::string> kept = hadOutput ? std::optional(earlier) : std::nullopt;
-
-      ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {"--help"});
-      EXPECT_EQ(run.status, 0) << p.name;
-      EXPECT_EQ(run.printed.rfind("Usage: " + p.name + " [OPTION]\n", 0), 0u) << run.printed;
-      EXPECT_NE(run.printed.find("man " + p.name), std::string::npos) << run.printed;
-      EXPECT_EQ(run.errors, "");
-      EXPECT_EQ(run.output, kept) << p.name;
-
-      run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {"--version"});
-      EXPECT_EQ(run.status, 0) << p.name;
-      EXPECT_EQ(run.printed.substr(0, run.printed.find('\n') + 1), p.name + " (taskprograms) " TASKS_VERSION "\n");
-      EXPECT_EQ(run.output, kept) << p.name;
-
-      for (const std::string argument : {"other.in", "-", "--", "--helpme", "--version=1", "-h"}) {
-        run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {"'" + argument + "'"});
-        EXPECT_EQ(run.status, 2) << p.name << " " << argument;
-        EXPECT_EQ(run.errors, p.name + ": unrecognized argument '" + argument + "'; try '" + p.name + " --help'\n");
+      // Options anywhere, long ones cut short while unambiguous; the first
+      // of --help and --version wins.
+      const struct {
+        std::string arguments, printed;
+      } answered[] = {
+          {"--help", usage},           {"--he", usage},  {"x --help", usage},          {"--help x", usage},
+          {"--version", version},      {"--v", version}, {"extra --version", version}, {"--version --help", version},
+          {"--help --version", usage},
+      };
+      for (const auto& a : answered) {
+        const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {a.arguments});
+        EXPECT_EQ(run.status, 0) << p.name << " " << a.arguments;
+        EXPECT_EQ(run.printed.substr(0, a.printed.size()), a.printed) << p.name << " " << a.arguments;
+        EXPECT_EQ(run.errors, "") << p.name << " " << a.arguments;
+        EXPECT_EQ(run.output, kept) << p.name << " " << a.arguments;
+      }
+      // getopt's own message, or one for an operand, then where to look.
+      const struct {
+        std::string arguments, message;
+      } refused[] = {
+          {"other.in", "extra operand 'other.in'"},
+          {"-", "extra operand '-'"},
+          {"-- --help", "extra operand '--help'"},
+          {"--helpme", "unrecognized option '--helpme'"},
+          {"--version=1", "option '--version' doesn't allow an argument"},
+          {"-h", "invalid option -- 'h'"},
+      };
+      for (const auto& r : refused) {
+        const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, prepare, {r.arguments});
+        EXPECT_EQ(run.status, 2) << p.name << " " << r.arguments;
+        EXPECT_EQ(run.errors, p.name + ": " + r.message + "\n" + tryHelp);
         EXPECT_EQ(run.printed, "");
-        EXPECT_EQ(run.output, kept) << p.name << " " << argument;
+        EXPECT_EQ(run.output, kept) << p.name << " " << r.arguments;
       }
     }
+    ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, {}, {"--help"});
+    EXPECT_NE(run.printed.find("man " + p.name), std::string::npos) << run.printed;
+    EXPECT_NE(run.printed.find("unknown option or an operand"), std::string::npos) << run.printed;
+    // `--` ends the options, and the run goes on as without it.
+    run = runIn(p.binary, p.inName, p.outName, p.sample, {}, {"--"});
+    expectClean(run, p.answer);
     // A usage that cannot be written is a write error like any other.
-    const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, {}, {"--help >/dev/full"});
+    run = runIn(p.binary, p.inName, p.outName, std::nullopt, {}, {"--help >/dev/full"});
     EXPECT_EQ(run.status, 2) << p.name;
     EXPECT_EQ(run.errors, p.name + ": standard output: No space left on device\n");
   }
@@ -146,6 +181,13 @@ TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
     EXPECT_EQ(run.errors, c.program + ": " + p.outName + ": File too large\n");
     ASSERT_TRUE(run.output.has_value());
     EXPECT_EQ(run.output->size(), 1024u) << c.program;
+  }
+  // No byte may be written at all: every program ignores the signal, and
+  // the status says the write failed (the message cannot be written either).
+  for (const Program& p : programs) {
+    const ProgramRun run = runIn(p.binary, p.inName, p.outName, p.sample, {}, {"", "ulimit -f 0; "});
+    EXPECT_EQ(run.status, 2) << p.name;
+    EXPECT_EQ(run.output, "") << p.name;
   }
 }
 

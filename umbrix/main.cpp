@@ -3,9 +3,10 @@
 // The output is truncated only once it is known not to be the input file.
 // Exit status 1: input outside the format; 2: a file that cannot be read or
 // written, or memory that runs out. `--help` and `--version` are answered
-// before any file is opened.
+// anywhere among the arguments, before any file is opened.
 // Tested end to end by tests/umbrix_e2e_test.cpp and tests/files_e2e_test.cpp.
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ constexpr const char* inName = "umbrix.in";
 constexpr const char* outName = "umbrix.out";
 constexpr bool inputRequired = true;  // a missing input is an error
 constexpr const char* usage =
-    "Usage: umbrix [OPTION]\n"
+    "Usage: umbrix [OPTION]...\n"
     "Read four integers from umbrix.in in the current directory and write the\n"
     "product of two truncating quotients, or one of two fixed answers, to\n"
     "umbrix.out. A missing umbrix.in is an error.\n"
@@ -35,8 +36,12 @@ constexpr const char* usage =
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Exit status: 0 done; 1 input outside the format; 2 a file that cannot be\n"
-    "read or written, or memory that runs out. Messages go to standard error.\n"
+    "Exit status:\n"
+    "  0  done (a warning may say where the reading stopped early)\n"
+    "  1  input outside the format\n"
+    "  2  a file that cannot be read or written, an output file that is the\n"
+    "     input file, memory that runs out, or an unknown option or an operand\n"
+    "Messages go to standard error.\n"
     "\n"
     "Full documentation: man umbrix\n";
 constexpr const char* licence =
@@ -61,6 +66,12 @@ int print(const char* text) {
   return 0;
 }
 
+// After a wrong argument: where to look, and status 2.
+int tryHelp() {
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+  return 2;
+}
+
 // Reads the open file `fd` (none: -1) in blocks.
 umbrix::Source fileSource(int fd) {
   return [fd](char* buffer, std::size_t size) -> std::ptrdiff_t { return fd < 0 ? 0 : ::read(fd, buffer, size); };
@@ -82,13 +93,23 @@ umbrix::Sink fileSink(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (arg == "--help") return print(usage);
-    if (arg == "--version")
+  // Options as GNU programs take them: anywhere among the arguments, long
+  // ones cut short as far as they stay unambiguous, and `--` ending them.
+  // getopt's own messages name the program as argv[0] does.
+  enum : int { helpOption = 256, versionOption };
+  const option options[] = {{"help", no_argument, nullptr, helpOption},
+                            {"version", no_argument, nullptr, versionOption},
+                            {nullptr, 0, nullptr, 0}};
+  if (argc > 0) argv[0] = const_cast<char*>(program);
+  for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+    if (c == helpOption) return print(usage);
+    if (c == versionOption)
       return print((std::string(program) + " (taskprograms) " TASKS_VERSION "\n" + licence).c_str());
-    std::fprintf(stderr, "%s: unrecognized argument '%s'; try '%s --help'\n", program, argv[k], program);
-    return 2;
+    return tryHelp();
+  }
+  if (optind < argc) {
+    std::fprintf(stderr, "%s: extra operand %s\n", program, umbrix::quoted(argv[optind]).c_str());
+    return tryHelp();
   }
   // Beyond a file-size limit a write then fails as on a full disk, and is
   // reported, instead of the signal ending the run unreported.
@@ -123,7 +144,7 @@ int main(int argc, char** argv) {
   }
   // A missing or unreadable input read as empty: the answer stands, but
   // the user hears of it.
-  if (in < 0) outcome.warning = std::strerror(inError);
-  if (!outcome.warning.empty()) report(0, inName, outcome.warning + " (read as empty)");
+  if (in < 0) outcome.warning = std::string(std::strerror(inError)) + " (read as empty)";
+  if (!outcome.warning.empty()) report(0, inName, outcome.warning, outcome.warningLine);
   return 0;
 }
