@@ -1,5 +1,6 @@
 # Runs each program in a scratch folder on examples/<program>/<program>.in,
-# prints what it wrote and fails when that differs from <program>.out.
+# prints what it wrote and fails, with a diff, when that differs from
+# <program>.out.
 string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
 foreach(program IN LISTS PROGRAMS)
   get_filename_component(name ${program} NAME_WE)
@@ -14,6 +15,12 @@ foreach(program IN LISTS PROGRAMS)
   file(READ ${dir}/${name}.in input)
   message("${input}== ${name}.out (exit status ${status})\n${got}")
   if(NOT status EQUAL 0 OR NOT got STREQUAL expected)
-    message(FATAL_ERROR "${name}: output differs from examples/${name}/${name}.out")
+    # What differs, line by line, where diff is there.
+    find_program(DIFF diff)
+    if(DIFF)
+      execute_process(COMMAND ${DIFF} -u ${EXAMPLES}/${name}/${name}.out ${dir}/${name}.out OUTPUT_VARIABLE changes)
+      message("${changes}")
+    endif()
+    message(FATAL_ERROR "${name}: exit status ${status}, or output differs from examples/${name}/${name}.out")
   endif()
 endforeach()
