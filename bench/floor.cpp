@@ -22,20 +22,20 @@ int main() {
     return ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   });
   std::uint64_t sum = 0;  // keeps the parsing from being optimised away
-  char word[10];
+  char word[queries::Input::wordRoom];
   for (;;) {
     const queries::Integer n = input.readInt();
     if (n.result != queries::Integer::read) break;
     const queries::Integer m = input.readInt();
     if (m.result != queries::Integer::read) break;
     for (std::int32_t i = 0; i < n.value; ++i) {
-      const std::size_t size = input.readWord(word, sizeof word);
+      const std::size_t size = input.readWord(word, 10);
       std::uint32_t x = 0;
       std::from_chars(word, word + size, x);
       sum += x;
     }
     for (std::int32_t j = 0; j < m.value; ++j) {
-      const std::size_t size = input.readWord(word, sizeof word);
+      const std::size_t size = input.readWord(word, 10);
       char line[24];
       char* end = std::to_chars(line, line + sizeof line - 1, sum + size).ptr;
       *end++ = '\n';

@@ -1,6 +1,7 @@
 // Differential fuzz target: when every word of a small input is in the
 // format, queries must answer exactly as the brute force does. The first
-// byte picks the fill thresholds, so that every way of filling is compared.
+// byte picks the fill thresholds and the thread count, so that every way of
+// filling is compared.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,18 +52,26 @@ bool expectedOutput(std::string_view input, std::string& out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   // The first byte picks the fill thresholds, whether small test cases are
-  // counted pair by pair or, as large ones are, with a trie, and batches of
-  // three patterns or of the usual size.
+  // counted pair by pair or, as large ones are, with a trie, batches of
+  // three patterns or of the usual size, and the threads that share every
+  // fill (1, 2, 3 or 8), split at a depth of 1 to 3.
   static const queries::DirectLimits direct = queries::directLimits;
   static const std::int32_t batch = queries::patternsPerBatch;
+  constexpr unsigned threadCounts[] = {1, 2, 3, 8};
+  const unsigned threads = threadCounts[data[0] >> 4 & 3];
   queries::fillThresholds = fillSettings[data[0] % std::size(fillSettings)];
+  queries::fillThresholds.shareFrom = 0;
+  queries::fillThresholds.splitDepth = 1 + data[0] % 3;
   queries::directLimits = data[0] & 0x80 ? queries::DirectLimits{0, 0} : direct;
   queries::patternsPerBatch = data[0] & 0x40 ? 3 : batch;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string want;
   if (!expectedOutput(input, want)) return 0;
   std::string got;
-  const queries::Outcome outcome = runText(queries::runQueries, input, got);
+  const auto runOn = [threads](const queries::Source& source, const queries::Sink& sink) {
+    return queries::runQueries(source, sink, threads);
+  };
+  const queries::Outcome outcome = runText(runOn, input, got);
   require(outcome.status == 0, "input in the format is answered");
   require(got == want, "the answers are those of the brute force");
   return 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -107,8 +112,28 @@ class Input {
 
   // Skips whitespace and takes at most `room` bytes of the word there into
   // `into`; gives how many (0: the input has ended). continues() then tells
-  // whether the word goes on.
+  // whether the word goes on. `into` holds at least `wordRoom` bytes, and
+  // those after the word may be overwritten.
+  static constexpr std::size_t wordRoom = 16;
   std::size_t readWord(char* into, std::size_t room) {
+#ifdef __SSE2__
+    // A word that starts and ends well inside the block: its end found 16
+    // bytes at a time, without a check a byte. Reads no byte the slow way
+    // would not, but for those after the word in the same block.
+    if (room <= wordRoom && end_ - at_ > static_cast<std::ptrdiff_t>(wordRoom)) {
+      const char* const last = end_ - wordRoom;
+      const char* p = at_;
+      while (p != last && isSpace(static_cast<unsigned char>(*p))) ++p;
+      if (p != last) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into), bytes);
+        const auto length = std::min<std::size_t>(static_cast<std::size_t>(std::countr_zero(spaces(bytes))), room);
+        at_ = p + length;
+        return length;
+      }
+      at_ = p;
+    }
+#endif
     skipSpace();
     std::size_t n = 0;
     for (int c = peek(); n < room && c >= 0 && !isSpace(c); c = peek()) {
@@ -138,6 +163,17 @@ class Input {
 
  private:
   static constexpr std::size_t keptForMessages = 24;
+
+#ifdef __SSE2__
+  // Which of 16 bytes are whitespace, a bit each, and bit 16 set.
+  static unsigned spaces(__m128i bytes) {
+    // ' ', or '\t' to '\r': as bytes less '\t', at most 4.
+    const __m128i control = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+    const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control));
+    return static_cast<unsigned>(_mm_movemask_epi8(space)) | 1u << 16;
+  }
+#endif
 
   bool refill() {
     if (ended_) return false;

@@ -17,7 +17,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "fill.h"
@@ -95,7 +98,7 @@ bool isSmall(const TestCase& words) {
 // reads as empty, whose key is 000000000: missing numbers are zeros (taken
 // by sortNumbers), and missing patterns all answer as that key, which
 // stands in the list once, after the patterns present.
-void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out) {
+void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, unsigned threads) {
   const std::size_t present = words.patterns.size();
   std::array<char, 24> text;
   if (isSmall(words)) {
@@ -110,7 +113,7 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out) {
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
   sortByKey(words.patterns, answers);
   buildTrie(words.patterns);
-  fillCounters();
+  fillCounters(threads);
   evaluateAll(words.patterns, answers);
   const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
   for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answerOf(j), text));
@@ -130,17 +133,45 @@ bool readFailed(const Input& in, Outcome& outcome) {
   return true;
 }
 
+// The fewest numbers sorted beside the reading of the patterns: fewer sort
+// in less time than a thread takes to start.
+constexpr std::size_t sortAsideFrom = 1 << 16;
+
+// Starts sorting the test case's numbers on `sorter`, what it throws kept in
+// `error`; sorts them here when no thread can be started.
+void sortAside(TestCase& words, std::jthread& sorter, std::exception_ptr& error) {
+  const auto sort = [&words, &error] {
+    try {
+      sortNumbers(words.numbers, words.missingNumbers);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  };
+  try {
+    sorter = std::jthread(sort);
+  } catch (const std::system_error&) {
+    sort();
+  }
+}
+
 // Reads and answers test case number `testCase`, its patterns a batch at
 // a time; `testCase` when the run goes on. A rejection or a read error
 // is in `outcome`.
 Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
-                    Outcome& outcome) {
+                    unsigned threads, Outcome& outcome) {
   Rejection rejection;
   Reading got = readTestCase(in, testCase, words, rejection);
   if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
+  // Many numbers are sorted on a thread of their own while the patterns
+  // are read; the sorter is joined before the first answer, and on every
+  // way out (the jthread's destructor).
+  std::exception_ptr sortError;
+  std::jthread sorter;
   if (got == Reading::testCase && words.m > 0) {
     if (isSmall(words)) {
       std::sort(words.numbers.begin(), words.numbers.end());
+    } else if (threads > 1 && words.numbers.size() >= sortAsideFrom) {
+      sortAside(words, sorter, sortError);
     } else {
       sortNumbers(words.numbers, words.missingNumbers);
     }
@@ -151,7 +182,9 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     } else if (readFailed(in, outcome)) {
       return Reading::ended;
     } else {
-      answer(words, answers, out);
+      if (sorter.joinable()) sorter.join();
+      if (sortError) std::rethrow_exception(sortError);
+      answer(words, answers, out, threads);
     }
   }
   if (got == Reading::rejected) outcome = {1, false, rejection.why, rejection.line};
@@ -167,7 +200,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
 std::int32_t patternsPerBatch = 1 << 20;
 DirectLimits directLimits;
 
-Outcome runQueries(const Source& source, const Sink& sink) {
+Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
   Input in(source);
   Output out(sink);
   Outcome outcome;
@@ -175,7 +208,7 @@ Outcome runQueries(const Source& source, const Sink& sink) {
   std::vector<std::uint64_t> answers;
   for (int testCase = 1; !out.failed(); ++testCase) {
     try {
-      if (runTestCase(in, testCase, words, answers, out, outcome) != Reading::testCase) break;
+      if (runTestCase(in, testCase, words, answers, out, threads, outcome) != Reading::testCase) break;
     } catch (const std::bad_alloc&) {
       // The answers made before stay in the output.
       outcome = {2, false,

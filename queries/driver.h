@@ -32,8 +32,9 @@ struct DirectLimits {
 };
 extern DirectLimits directLimits;
 
-// Answers every test case of the input. It stops at the first count or word
-// outside the format, after every earlier test case's answers.
-Outcome runQueries(const Source& source, const Sink& sink);
+// Answers every test case of the input, on up to `threads` threads; the
+// answers are the same whatever their number. It stops at the first count
+// or word outside the format, after every earlier test case's answers.
+Outcome runQueries(const Source& source, const Sink& sink, unsigned threads = 1);
 
 }  // namespace queries

@@ -33,8 +33,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <deque>
+#include <exception>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "sorted.h"
@@ -95,9 +100,20 @@ struct Reach {
 
 constexpr std::uint32_t maxTable = 1 << 22;  // the most values a merge table or a dense table holds
 
-// The fill's working memory, kept from one test case to the next. Between
-// uses every slot of `slots` and every bit of `used` is 0: a merge clears
-// each as it reads it back.
+// A fill shared by several threads. Every thread walks the trie alike down
+// to the nodes of depth `depth`, and meets the subtrees below them in the
+// same order; each subtree is filled by the thread that claims it, the
+// next unclaimed one whenever a thread is free. Above them only the first
+// thread writes counters. The threads write disjoint counters, and read
+// only what none of them writes.
+struct Share {
+  int depth = 0;
+  std::atomic<std::int64_t> next{0};  // the next subtree to hand out, in the order met
+};
+
+// The fill's working memory, one a thread, kept from one test case to the
+// next. Between uses every slot of `slots` and every bit of `used` is 0: a
+// merge clears each as it reads it back.
 struct Scratch {
   Entry zeros{};                                                // the numbers 0 the input lacked
   std::vector<Entry> sorted;                                    // the numbers, when values repeat
@@ -107,8 +123,26 @@ struct Scratch {
   std::vector<Entry> pairs, spare;                              // sort merges: pairs, radix sort buffer
   std::vector<std::uint32_t> slots;                             // table merges: weight per value
   std::vector<std::uint64_t> used;                              // table merges: which slots are not 0
+  Share* share = nullptr;                                       // none: this thread fills alone
+  bool first = true;                                            // the thread that writes above the split
+  std::int64_t met = 0;                                         // subtrees met so far
+  std::int64_t held = -1;                                       // the subtree this thread is to fill next
 };
-Scratch scratch;
+// The first is the calling thread's, and holds the numbers' root runs.
+std::deque<Scratch> scratches(1);
+
+// Whether the thread fills the subtree it meets now: every thread meets the
+// same subtrees in the same order, and takes a new one as soon as it has
+// passed the one it holds.
+bool claims(Scratch& s) {
+  if (s.held < s.met) s.held = s.share->next.fetch_add(1);
+  return s.held == s.met++;
+}
+
+// Whether the thread writes the counters that the fill at a node of depth
+// pos writes (those below the node): always in its own subtrees, and
+// above the split only the first thread.
+bool writes(const Scratch& s, int pos) { return s.share == nullptr || s.first || pos >= s.share->depth; }
 
 // Runs lie all over the sorted list: ask for the entries of a run a few
 // runs ahead, so that they arrive while the runs before it are read.
@@ -119,16 +153,16 @@ void prefetchAhead(std::span<const Run> runs, std::size_t i) {
 
 // Adds the weights of the runs' entries per value into `slots`, values
 // below `limit`, and marks the values in `used`.
-void addUpInSlots(std::span<const Run> runs, std::uint32_t limit) {
-  if (scratch.slots.size() < limit) {
-    scratch.slots.resize(limit);
-    scratch.used.resize(limit / 64 + 1);
+void addUpInSlots(Scratch& s, std::span<const Run> runs, std::uint32_t limit) {
+  if (s.slots.size() < limit) {
+    s.slots.resize(limit);
+    s.used.resize(limit / 64 + 1);
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     prefetchAhead(runs, i);
-    runs[i].forEach([](std::uint32_t x, std::uint32_t weight) {
-      scratch.slots[x] += weight;
-      scratch.used[x / 64] |= std::uint64_t{1} << (x % 64);
+    runs[i].forEach([&s](std::uint32_t x, std::uint32_t weight) {
+      s.slots[x] += weight;
+      s.used[x / 64] |= std::uint64_t{1} << (x % 64);
     });
   }
 }
@@ -136,7 +170,7 @@ void addUpInSlots(std::span<const Run> runs, std::uint32_t limit) {
 // Merges the runs (`size` entries, values below `limit` after their
 // offsets) into one sorted list in `out`, adding up equal values. `out`
 // only grows, so that it is written without checks.
-Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, std::vector<Entry>& out) {
+Run mergeRuns(Scratch& s, std::span<const Run> runs, std::size_t size, std::uint32_t limit, std::vector<Entry>& out) {
   if (out.size() < std::min<std::size_t>(size, limit)) out.resize(std::min<std::size_t>(size, limit));
   Entry* const first = out.data();
   Entry* last = first;
@@ -144,18 +178,18 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
   if (limit / 64 <= size && limit <= maxTable) {
     // Values dense enough: add the weights up in a table and read the used
     // slots back in order through a bitmap of them.
-    addUpInSlots(runs, limit);
+    addUpInSlots(s, runs, limit);
     for (std::size_t word = 0; word <= (limit - 1) / 64; ++word) {
-      for (std::uint64_t bits = std::exchange(scratch.used[word], 0); bits != 0; bits &= bits - 1) {
+      for (std::uint64_t bits = std::exchange(s.used[word], 0); bits != 0; bits &= bits - 1) {
         const auto x = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-        total += std::exchange(scratch.slots[x], 0);
+        total += std::exchange(s.slots[x], 0);
         *last++ = {x, total};
       }
     }
     return {first, last, nullptr, nullptr, 0, 0};
   }
   // Sparse values: sort (value, weight) pairs, then add up equal neighbours.
-  std::vector<Entry>& pairs = scratch.pairs;
+  std::vector<Entry>& pairs = s.pairs;
   pairs.resize(size);
   Entry* pair = pairs.data();
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -165,7 +199,7 @@ Run mergeRuns(std::span<const Run> runs, std::size_t size, std::uint32_t limit, 
   if (size < 64) {  // measured: the radix sort's buckets cost more than this below
     std::sort(pairs.begin(), pairs.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
   } else {
-    internal::radixSort(pairs, scratch.spare, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
+    internal::radixSort(pairs, s.spare, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
   }
   for (const Entry& x : pairs) {
     total += x.total;
@@ -213,11 +247,13 @@ const std::uint32_t* sumStretches(const std::uint32_t* table, std::uint32_t unit
 // Sweeps every entry of the runs through the trie from node v at depth pos
 // with `rec`, weighted by how many numbers it stands for: cheaper than
 // splitting runs of a few entries ten ways. False, and nothing done, when a
-// weight is too large for `rec`.
-bool sweepEach(std::span<const Run> runs, NodeId v, int pos) {
+// weight is too large for `rec`; with `write` false, nothing done either,
+// but the answer is the same.
+bool sweepEach(std::span<const Run> runs, NodeId v, int pos, bool write = true) {
   std::uint64_t weight = 0;
   for (const Run& r : runs) weight += r.weight();
   if (weight > INT32_MAX / 10) return false;
+  if (!write) return true;
   for (const Run& r : runs) {
     r.forEach([&](std::uint32_t x, std::uint32_t count) { rec(x, v, pos, static_cast<std::int32_t>(count)); });
   }
@@ -237,9 +273,9 @@ void prefetchChildren(const Row& row, int pos) {
 
 // How many of the numbers reaching the node at depth pos have each digit
 // there; for a sparse node, its runs cut by that digit go to `parts`.
-std::array<std::uint64_t, 10> cutByDigit(int pos) {
+std::array<std::uint64_t, 10> cutByDigit(Scratch& s, int pos) {
   const std::uint32_t unit = pow10[keyWidth - 1 - pos];
-  Reach& here = scratch.reach[pos];
+  Reach& here = s.reach[pos];
   std::array<std::uint64_t, 10> weight{};
   if (here.dense()) {
     for (std::size_t d = 0; d < 10; ++d) weight[d] = here.table[(d + 1) * unit] - here.table[d * unit];
@@ -294,18 +330,19 @@ void countChildren(const Row& row, int pos, const std::array<std::uint64_t, 10>&
   cnt[w] += static_cast<std::int64_t>(below);
 }
 
-void fillNode(NodeId v, int pos);
+void fillNode(Scratch& s, NodeId v, int pos);
 
 // Hands the child of the node at depth pos its numbers, those of `digit`
 // (-1: of every digit, for the wildcard child), and fills below it.
-void descend(NodeId child, int pos, int digit) {
+void descend(Scratch& s, NodeId child, int pos, int digit) {
+  if (s.share != nullptr && pos + 1 == s.share->depth && !claims(s)) return;
   const std::uint32_t unit = pow10[keyWidth - 1 - pos];
-  const Reach& here = scratch.reach[pos];
-  Reach& next = scratch.reach[pos + 1];
+  const Reach& here = s.reach[pos];
+  Reach& next = s.reach[pos + 1];
   if (here.dense()) {
     next.table = digit >= 0 ? here.table + static_cast<std::size_t>(digit) * unit
-                            : sumStretches(here.table, unit, scratch.tables[pos + 1]);
-    fillNode(child, pos + 1);
+                            : sumStretches(here.table, unit, s.tables[pos + 1]);
+    fillNode(s, child, pos + 1);
     return;
   }
   next.table = nullptr;
@@ -319,29 +356,70 @@ void descend(NodeId child, int pos, int digit) {
     size += here.parts[k].size();
   }
   if (next.runs.empty()) return;
-  if (size <= fillThresholds.sweepBelow && sweepEach(next.runs, child, pos + 1)) return;
+  if (size <= fillThresholds.sweepBelow && sweepEach(next.runs, child, pos + 1, writes(s, pos + 1))) return;
   if (next.runs.size() > 1 && size < fillThresholds.shortRun * next.runs.size()) {
     if (unit <= maxTable && size * fillThresholds.denseRatio >= unit) {
-      next.table = mergeIntoTable(next.runs, unit, scratch.tables[pos + 1]);
+      next.table = mergeIntoTable(next.runs, unit, s.tables[pos + 1]);
     } else {
-      next.runs.assign(1, mergeRuns(next.runs, size, unit, scratch.merged[pos + 1]));
+      next.runs.assign(1, mergeRuns(s, next.runs, size, unit, s.merged[pos + 1]));
     }
   }
-  fillNode(child, pos + 1);
+  fillNode(s, child, pos + 1);
 }
 
 // Fills the counters of the children of v (depth pos < 9) and below, from
-// the numbers that reach v (scratch.reach[pos]).
-void fillNode(NodeId v, int pos) {
+// the numbers that reach v (s.reach[pos]).
+void fillNode(Scratch& s, NodeId v, int pos) {
   const Row row = rowOf(v);
   prefetchChildren(row, pos);
-  const std::array<std::uint64_t, 10> weight = cutByDigit(pos);
-  countChildren(row, pos, weight);
+  const std::array<std::uint64_t, 10> weight = cutByDigit(s, pos);
+  if (writes(s, pos)) countChildren(row, pos, weight);
   if (pos == keyWidth - 1) return;
   for (int d = 0; d < 10; ++d) {
-    if (row[d] != absent && weight[d] > 0) descend(row[d], pos, d);
+    if (row[d] != absent && weight[d] > 0) descend(s, row[d], pos, d);
   }
-  if (row[wildcardSlot] != absent) descend(row[wildcardSlot], pos, -1);
+  if (row[wildcardSlot] != absent) descend(s, row[wildcardSlot], pos, -1);
+}
+
+// Fills from the root on `threads` threads (this one and threads - 1 more),
+// each with its scratch. A thread that cannot be started claims nothing, so
+// the others fill its part; an error of any thread is thrown here once all
+// have ended.
+void fillShared(unsigned threads) {
+  Share share;
+  share.depth = fillThresholds.splitDepth;
+  while (scratches.size() < threads) scratches.emplace_back();
+  for (unsigned k = 0; k < threads; ++k) {
+    Scratch& s = scratches[k];
+    s.share = &share;
+    s.first = k == 0;
+    s.met = 0;
+    s.held = -1;
+    if (k > 0) s.reach[0].runs = scratches[0].reach[0].runs;
+    s.reach[0].table = nullptr;
+  }
+  std::vector<std::exception_ptr> errors(threads);
+  const auto fill = [&errors](unsigned k) {
+    try {
+      fillNode(scratches[k], 0, 0);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned k = 1; k < threads; ++k) {
+    try {
+      helpers.emplace_back(fill, k);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  fill(0);
+  for (std::thread& t : helpers) t.join();
+  for (unsigned k = 0; k < threads; ++k) scratches[k].share = nullptr;
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
 }
 
 }  // namespace
@@ -355,7 +433,8 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) 
     std::vector<std::uint32_t> spare;
     internal::radixSort(numbers, spare, 0, 30, [](std::uint32_t x) { return x; });
   }
-  Reach& root = scratch.reach[0];
+  Scratch& first = scratches.front();
+  Reach& root = first.reach[0];
   root.table = nullptr;
   root.runs.clear();
   std::size_t distinct = 0;
@@ -363,14 +442,14 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) 
   if (distinct * 2 > numbers.size()) {
     // Mostly distinct: the numbers stay where they are, each one entry of a
     // plain run, and the zeros that the input lacked are one entry apart.
-    scratch.zeros = {0, extraZeros};
-    if (extraZeros > 0) root.runs.push_back({&scratch.zeros, &scratch.zeros + 1, nullptr, nullptr, 0, 0});
+    first.zeros = {0, extraZeros};
+    if (extraZeros > 0) root.runs.push_back({&first.zeros, &first.zeros + 1, nullptr, nullptr, 0, 0});
     if (!numbers.empty())
       root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
     return;
   }
   // Repeated values: one entry a value, in no more memory than the numbers.
-  std::vector<Entry>& sorted = scratch.sorted;
+  std::vector<Entry>& sorted = first.sorted;
   sorted.clear();
   sorted.reserve(distinct + 1);
   std::uint32_t total = extraZeros;
@@ -386,19 +465,23 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) 
   root.runs.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr, nullptr, 0, 0});
 }
 
-void fillCounters() {
-  Reach& root = scratch.reach[0];
+void fillCounters(unsigned threads) {
+  Reach& root = scratches.front().reach[0];
   std::size_t size = 0;
   for (const Run& r : root.runs) size += r.size();
   if (size == 0) return;
   root.table = nullptr;
   if (size <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) return;
-  fillNode(0, 0);
+  if (threads > 1 && size >= fillThresholds.shareFrom && fillThresholds.splitDepth > 0) {
+    fillShared(threads);
+  } else {
+    fillNode(scratches.front(), 0, 0);
+  }
 }
 
-void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
+void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {
   sortNumbers(numbers, extraZeros);
-  fillCounters();
+  fillCounters(threads);
 }
 
 }  // namespace queries

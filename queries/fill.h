@@ -12,6 +12,11 @@ struct FillThresholds {
   std::size_t sweepBelow = 16;  // lists of at most this many entries go through `rec`
   std::size_t shortRun = 128;   // runs shorter than this on average are merged
   std::size_t denseRatio = 32;  // a merge of this many times fewer entries than values still makes a table
+  // Filling on several threads: the subtrees below the nodes of this depth
+  // (1 to 9) are shared out, when at least `shareFrom` numbers (distinct
+  // values, where values repeat) come in.
+  int splitDepth = 3;
+  std::size_t shareFrom = 1 << 14;
 };
 extern FillThresholds fillThresholds;
 
@@ -21,9 +26,10 @@ extern FillThresholds fillThresholds;
 // The total count must fit in 32 bits.
 void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
 // Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number
-// that sortNumbers took.
-void fillCounters();
+// that sortNumbers took, on up to `threads` threads; the counters are the
+// same whatever their number.
+void fillCounters(unsigned threads = 1);
 // Both at once.
-void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
+void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads = 1);
 
 }  // namespace queries

@@ -7,10 +7,13 @@
 // Tested end to end by tests/queries_e2e_test.cpp and tests/files_e2e_test.cpp.
 #include <fcntl.h>
 #include <getopt.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -34,8 +37,10 @@ constexpr const char* usage =
     "than each number of the test case, and write one answer a line to\n"
     "queries.out. A missing queries.in reads as empty, with a warning.\n"
     "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "      --threads=N  use N threads (default: one a processor this process may\n"
+    "                   use; 0 says the same); the answers are the same for any N\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
     "\n"
     "Exit status:\n"
     "  0  done (a warning may say where the reading stopped early)\n"
@@ -73,6 +78,22 @@ int tryHelp() {
   return 2;
 }
 
+// The thread count of --threads: 0 (as many as there are processors) to
+// maxThreads.
+bool readThreads(const char* text, unsigned& threads) {
+  constexpr unsigned maxThreads = 1024;
+  const std::string_view digits = text;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), threads);
+  return error == std::errc() && end == digits.data() + digits.size() && threads <= maxThreads;
+}
+
+// The processors this process may run on, at least 1.
+unsigned usableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
 // Reads the open file `fd` (none: -1) in blocks.
 queries::Source fileSource(int fd) {
   return [fd](char* buffer, std::size_t size) -> std::ptrdiff_t { return fd < 0 ? 0 : ::read(fd, buffer, size); };
@@ -97,17 +118,23 @@ int main(int argc, char** argv) {
   // Options as GNU programs take them: anywhere among the arguments, long
   // ones cut short as far as they stay unambiguous, and `--` ending them.
   // getopt's own messages name the program as argv[0] does.
-  enum : int { helpOption = 256, versionOption };
+  enum : int { helpOption = 256, versionOption, threadsOption };
   const option options[] = {{"help", no_argument, nullptr, helpOption},
                             {"version", no_argument, nullptr, versionOption},
+                            {"threads", required_argument, nullptr, threadsOption},
                             {nullptr, 0, nullptr, 0}};
   if (argc > 0) argv[0] = const_cast<char*>(program);
+  unsigned threads = 0;  // 0: as many as the processors this process may use
   for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     if (c == helpOption) return print(usage);
     if (c == versionOption)
       return print((std::string(program) + " (taskprograms) " TASKS_VERSION "\n" + licence).c_str());
+    if (c == threadsOption && readThreads(optarg, threads)) continue;
+    if (c == threadsOption)
+      std::fprintf(stderr, "%s: invalid thread count %s\n", program, queries::quoted(optarg).c_str());
     return tryHelp();
   }
+  if (threads == 0) threads = usableProcessors();
   if (optind < argc) {
     std::fprintf(stderr, "%s: extra operand %s\n", program, queries::quoted(argv[optind]).c_str());
     return tryHelp();
@@ -134,7 +161,7 @@ int main(int argc, char** argv) {
 
   queries::Outcome outcome;
   try {
-    outcome = queries::runQueries(fileSource(in), fileSink(out));
+    outcome = queries::runQueries(fileSource(in), fileSink(out), threads);
   } catch (const std::bad_alloc&) {
     outcome = {2, false, "out of memory"};
   }

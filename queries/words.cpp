@@ -53,9 +53,9 @@ std::string testCaseName(int testCase) { return "test case " + std::to_string(te
 // of words the input no longer held, or -1 when `take` refused a word.
 template <typename Take>
 std::int64_t readList(Input& in, std::int32_t count, Take take) {
-  std::array<char, keyWidth + 1> bytes;
+  std::array<char, Input::wordRoom> bytes;
   for (std::int32_t i = 0; i < count; ++i) {
-    const std::size_t size = in.readWord(bytes.data(), bytes.size());
+    const std::size_t size = in.readWord(bytes.data(), keyWidth + 1);
     if (size == 0) return count - i;
     if (!take(std::string_view(bytes.data(), size), i + 1)) return -1;
   }

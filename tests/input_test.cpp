@@ -20,9 +20,12 @@ TEST(Input, ReadsAsFormattedStreamReading) {
   std::mt19937 rng(20261212);
   const std::string alphabet = "  \t\n\v\f\r++--0123456789999x?#:/";
   for (int round = 0; round < 20000; ++round) {
+    // Short texts handed out a few bytes at a time, and longer ones in whole
+    // blocks, where words are found many bytes at a time.
+    const bool whole = round % 2 == 0;
     std::string text;
-    for (std::size_t i = rng() % 30; i > 0; --i) text += alphabet[rng() % alphabet.size()];
-    const std::size_t piece = 1 + rng() % 5;
+    for (std::size_t i = rng() % (whole ? 200 : 30); i > 0; --i) text += alphabet[rng() % alphabet.size()];
+    const std::size_t piece = whole ? wholeBlocks : 1 + rng() % 5;
     queries::Input in(textSource(text, piece));
     std::istringstream want(text);
     for (int reading = 0;; ++reading) {
@@ -34,12 +37,18 @@ TEST(Input, ReadsAsFormattedStreamReading) {
         if (!read) break;
         ASSERT_EQ(got.value, value) << "'" << text << "' reading " << reading;
       } else {
+        // Words whole, or their first bytes, as many as there is room for.
         std::string word;
         want >> word;
         char bytes[64];
-        const std::size_t size = in.readWord(bytes, sizeof bytes);
-        ASSERT_EQ(std::string(bytes, size), word) << "'" << text << "' reading " << reading;
+        const std::size_t room = rng() % 2 ? sizeof bytes : 1 + rng() % queries::Input::wordRoom;
+        const std::size_t size = in.readWord(bytes, room);
+        ASSERT_EQ(std::string(bytes, size), word.substr(0, room)) << "'" << text << "' reading " << reading;
         if (word.empty()) break;
+        if (word.size() > room) {
+          ASSERT_TRUE(in.continues()) << "'" << text << "' reading " << reading;
+          break;  // the stream has read the rest of the word
+        }
       }
     }
   }
@@ -58,8 +67,8 @@ TEST(Input, LinesOfItemsAcrossBlocks) {
     std::size_t at = 0;          // where the oracle stands in `text`
     std::uint64_t lineEnds = 0;  // before `at`
     for (;;) {
-      char bytes[8];
-      const std::size_t size = in.readWord(bytes, sizeof bytes);
+      char bytes[queries::Input::wordRoom];
+      const std::size_t size = in.readWord(bytes, 8);
       for (; at < text.size() && std::isspace(static_cast<unsigned char>(text[at])); ++at) lineEnds += text[at] == '\n';
       at += size;
       if (size == 0) {

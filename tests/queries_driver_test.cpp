@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "fill.h"
 #include "glued_tokens.h"
 #include "queries_oracle.h"
 #include "run_text.h"
@@ -33,11 +34,24 @@ struct Result {
   std::uint64_t line = 0;
 };
 
-Result run(const std::string& input, std::size_t piece = wholeBlocks) {
+Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned threads = 1) {
   std::string output;
-  const Outcome outcome = runText(runQueries, input, output, piece);
+  const auto runOn = [threads](const Source& source, const Sink& sink) { return runQueries(source, sink, threads); };
+  const Outcome outcome = runText(runOn, input, output, piece);
   return {outcome.status, output, outcome.message, outcome.line};
 }
+
+// Every test case shared out between the threads, however small, split at
+// a depth of 1 to 3, while the object lives.
+struct SharedFills {
+  FillThresholds saved = fillThresholds;
+  explicit SharedFills(int depth) {
+    fillThresholds.shareFrom = 0;
+    fillThresholds.splitDepth = depth;
+  }
+  ~SharedFills() { fillThresholds = saved; }
+};
+constexpr unsigned threadCounts[] = {1, 2, 3, 8};
 
 struct TestCase {
   std::vector<std::string> numbers, patterns;
@@ -170,10 +184,14 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
     const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
     const DirectLimits settings[] = {{0, 0}, {1, 30}, {most, most}};
     directLimits = settings[round / 3 % 3];
-    const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7);
+    // The fills on 1, 2, 3 or 8 threads.
+    const unsigned threads = threadCounts[round % 4];
+    const SharedFills shared(1 + round % 3);
+    const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7, threads);
     directLimits = saved;
     ASSERT_EQ(r.status, 0) << input;
-    ASSERT_EQ(r.output, expected(cases)) << "direct setting " << round / 3 % 3 << ": " << input;
+    ASSERT_EQ(r.output, expected(cases)) << "direct setting " << round / 3 % 3 << ", " << threads
+                                         << " threads: " << input;
   }
 }
 
@@ -205,11 +223,13 @@ TEST(Queries, PatternsInBatchesAnswerAsInOnePass) {
     const DirectLimits savedDirect = directLimits;
     if (round % 2 == 0) directLimits = {0, 0};
     patternsPerBatch = 1 + static_cast<std::int32_t>(rng() % 4);
-    const Result r = run(input, 1 + rng() % 9);
+    const unsigned threads = threadCounts[round % 4];
+    const SharedFills shared(1 + round % 3);
+    const Result r = run(input, 1 + rng() % 9, threads);
     patternsPerBatch = saved;
     directLimits = savedDirect;
     ASSERT_EQ(r.status, 0) << input;
-    ASSERT_EQ(r.output, want) << "batches of " << patternsPerBatch << ": " << input;
+    ASSERT_EQ(r.output, want) << "batches of " << patternsPerBatch << ", " << threads << " threads: " << input;
   }
   // A bad word in a later batch: the batches before it are answered, and
   // the message counts the patterns of the whole test case.
@@ -376,7 +396,8 @@ TEST(Queries, ReadsNoFurtherThanTheReadingGoes) {
   // After the last test case only the next count is looked for, and a NUL
   // byte is no whitespace: the reading of it fails at once, so the source is
   // asked for no more than the block that holds it.
-  const TailRun got = runBeforeTail(runQueries, "2 2\n5 12\n1? ?\n", '\0');
+  const TailRun got = runBeforeTail([](const Source& source, const Sink& sink) { return runQueries(source, sink, 1); },
+                                    "2 2\n5 12\n1? ?\n", '\0');
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.output, "3\n16\n");
   EXPECT_LE(got.handedOut, Input::blockSize);

@@ -30,6 +30,18 @@ void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector
   std::fill(cnt.begin(), cnt.end(), 0);
   fillCounters(numbers, zeros);
   ASSERT_EQ(counters(), expected) << label;
+  // Shared out between threads, split at every depth.
+  const FillThresholds saved = fillThresholds;
+  fillThresholds.shareFrom = 0;
+  for (const unsigned threads : {2u, 3u, 8u}) {
+    for (int depth = 1; depth <= keyWidth; depth += 1 + depth / 2) {
+      fillThresholds.splitDepth = depth;
+      std::fill(cnt.begin(), cnt.end(), 0);
+      fillCounters(threads);
+      ASSERT_EQ(counters(), expected) << label << ", " << threads << " threads split at depth " << depth;
+    }
+  }
+  fillThresholds = saved;
 }
 
 // Keys over a few digits and the wildcard, so that paths share prefixes and
