@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "ahead.h"
 #include "fill.h"
+#include "lines.h"
 #include "sorted.h"
 #include "sweep.h"
 #include "words.h"
@@ -33,22 +35,6 @@ namespace queries {
 namespace {
 
 std::string_view view(const Key& k) { return {k.data(), k.size()}; }
-
-// The answer line of a pattern: decimal digits and a line end.
-std::string_view answerLine(std::int64_t answer, std::array<char, 24>& text) {
-  char* end = std::to_chars(text.data(), text.data() + text.size() - 1, answer).ptr;
-  *end++ = '\n';
-  return {text.data(), static_cast<std::size_t>(end - text.data())};
-}
-
-// The same line `times` times, handed on a block of copies at a time.
-void putLines(Output& out, std::string_view line, std::uint64_t times) {
-  std::string block;
-  while (block.size() + line.size() <= Output::blockSize && block.size() / line.size() < times) block += line;
-  const std::uint64_t perBlock = block.size() / line.size();
-  for (; times >= perBlock && times > 0 && !out.failed(); times -= perBlock) out.put(block);
-  for (; times > 0 && !out.failed(); --times) out.put(line);
-}
 
 std::uint32_t codeIn(std::uint64_t pattern) { return static_cast<std::uint32_t>(pattern >> 32); }
 
@@ -100,13 +86,12 @@ bool isSmall(const TestCase& words) {
 // stands in the list once, after the patterns present.
 void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, unsigned threads) {
   const std::size_t present = words.patterns.size();
-  std::array<char, 24> text;
   if (isSmall(words)) {
     for (const std::uint64_t p : words.patterns) {
-      out.put(answerLine(countDirectly(codeIn(p), words.numbers, words.missingNumbers), text));
+      putAnswer(out, countDirectly(codeIn(p), words.numbers, words.missingNumbers));
     }
     if (words.missingPatterns > 0) {
-      putLines(out, answerLine(countDirectly(0, words.numbers, words.missingNumbers), text), words.missingPatterns);
+      putLines(out, countDirectly(0, words.numbers, words.missingNumbers), words.missingPatterns);
     }
     return;
   }
@@ -116,21 +101,8 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
   fillCounters(threads);
   evaluateAll(words.patterns, answers);
   const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
-  for (std::size_t j = 0; j < present; ++j) out.put(answerLine(answerOf(j), text));
-  if (words.missingPatterns > 0) putLines(out, answerLine(answerOf(present), text), words.missingPatterns);
-}
-
-// A read error once input has come in is one: the run would otherwise answer
-// a test case cut short. A file that gives nothing at all reads as empty,
-// with a warning.
-bool readFailed(const Input& in, Outcome& outcome) {
-  if (in.error() == 0) return false;
-  if (in.bytesRead() == 0) {
-    outcome.warning = std::string(std::strerror(in.error())) + " (read as empty)";
-    return false;
-  }
-  outcome = {2, false, std::string("read error: ") + std::strerror(in.error())};
-  return true;
+  for (std::size_t j = 0; j < present; ++j) putAnswer(out, answerOf(j));
+  if (words.missingPatterns > 0) putLines(out, answerOf(present), words.missingPatterns);
 }
 
 // The fewest numbers sorted beside the reading of the patterns: fewer sort
@@ -154,14 +126,83 @@ void sortAside(TestCase& words, std::jthread& sorter, std::exception_ptr& error)
   }
 }
 
+// A read error once input has come in is one: the run would otherwise answer
+// a test case cut short. A file that gives nothing at all reads as empty,
+// with a warning.
+bool readFailed(const Input& in, Outcome& outcome) {
+  if (in.error() == 0) return false;
+  if (in.bytesRead() == 0) {
+    outcome.warning = std::string(std::strerror(in.error())) + " (read as empty)";
+    return false;
+  }
+  outcome = {2, false, std::string("read error: ") + std::strerror(in.error())};
+  return true;
+}
+
+// Reads and answers the next batch of a small test case's patterns on two
+// threads: each piece of them is counted on a thread of its own while the
+// next is read, and the answers are written once the whole batch is read,
+// as when it is read at once. At a word outside the format (`rejected`) or
+// a read error (`ended`), nothing of the batch is answered.
+Reading answerWhileReading(Input& in, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
+                           Rejection& rejection, Outcome& outcome) {
+  std::vector<std::uint64_t> counting;  // the piece being counted
+  answers.clear();
+  {
+    std::jthread counter;
+    const auto countPiece = [&words, &answers, &counting](std::size_t at) {
+      for (std::size_t j = 0; j < counting.size(); ++j) {
+        answers[at + j] =
+            static_cast<std::uint64_t>(countDirectly(codeIn(counting[j]), words.numbers, words.missingNumbers));
+      }
+    };
+    const std::int32_t piece = static_cast<std::int32_t>(std::min<std::size_t>(threadLimits.chunkWords, INT32_MAX));
+    for (std::int32_t inBatch = 0; inBatch < patternsPerBatch && words.patternsRead < words.m;) {
+      const std::int32_t budget = std::min(piece, patternsPerBatch - inBatch);
+      if (!readPatterns(in, budget, words, rejection)) return Reading::rejected;
+      inBatch += budget;
+      if (counter.joinable()) counter.join();
+      const std::size_t at = answers.size();
+      answers.resize(at + words.patterns.size());
+      std::swap(words.patterns, counting);
+      try {
+        counter = std::jthread(countPiece, at);
+      } catch (const std::system_error&) {
+        countPiece(at);
+      }
+    }
+  }  // the last piece counted
+  if (readFailed(in, outcome)) return Reading::ended;
+  for (const std::uint64_t a : answers) putAnswer(out, static_cast<std::int64_t>(a));
+  if (words.missingPatterns > 0) {
+    putLines(out, countDirectly(0, words.numbers, words.missingNumbers), words.missingPatterns);
+  }
+  return Reading::testCase;
+}
+
 // Reads and answers test case number `testCase`, its patterns a batch at
 // a time; `testCase` when the run goes on. A rejection or a read error
-// is in `outcome`.
+// is in `outcome`. With `ahead`, a small test case is read whole and left
+// there to be answered; before any other answer, those there are written.
 Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
-                    unsigned threads, Outcome& outcome) {
+                    unsigned threads, Ahead* ahead, Outcome& outcome) {
   Rejection rejection;
   Reading got = readTestCase(in, testCase, words, rejection);
   if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
+  if (got == Reading::testCase && words.m == 0) return got;
+  if (got == Reading::testCase && ahead != nullptr && words.m <= patternsPerBatch &&
+      static_cast<std::size_t>(words.m) <= threadLimits.chunkWords && isSmall(words)) {
+    if (!readPatterns(in, patternsPerBatch, words, rejection)) {
+      got = Reading::rejected;
+    } else if (readFailed(in, outcome)) {
+      return Reading::ended;
+    } else {
+      std::sort(words.numbers.begin(), words.numbers.end());
+      ahead->add(words, out, threadLimits.chunkWords);
+      return got;
+    }
+  }
+  if (ahead != nullptr) ahead->finish(out, threads);
   // Many numbers are sorted on a thread of their own while the patterns
   // are read; the sorter is joined before the first answer, and on every
   // way out (the jthread's destructor).
@@ -177,7 +218,10 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     }
   }
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {
-    if (!readPatterns(in, patternsPerBatch, words, rejection)) {
+    if (threads > 1 && isSmall(words)) {
+      got = answerWhileReading(in, words, answers, out, rejection, outcome);
+      if (got == Reading::ended) return got;
+    } else if (!readPatterns(in, patternsPerBatch, words, rejection)) {
       got = Reading::rejected;
     } else if (readFailed(in, outcome)) {
       return Reading::ended;
@@ -199,6 +243,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
 
 std::int32_t patternsPerBatch = 1 << 20;
 DirectLimits directLimits;
+ThreadLimits threadLimits;
 
 Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
   Input in(source);
@@ -206,11 +251,19 @@ Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
   Outcome outcome;
   TestCase words;
   std::vector<std::uint64_t> answers;
+  // With more threads than one, small test cases are read ahead of their
+  // answers, which another thread counts.
+  Ahead ahead;
+  Ahead* const readAhead = threads > 1 ? &ahead : nullptr;
   for (int testCase = 1; !out.failed(); ++testCase) {
     try {
-      if (runTestCase(in, testCase, words, answers, out, threads, outcome) != Reading::testCase) break;
+      if (runTestCase(in, testCase, words, answers, out, threads, readAhead, outcome) != Reading::testCase) {
+        ahead.finish(out, threads);
+        break;
+      }
     } catch (const std::bad_alloc&) {
       // The answers made before stay in the output.
+      ahead.salvage(out);
       outcome = {2, false,
                  "test case " + std::to_string(testCase) + ": out of memory (" + std::to_string(words.n) +
                      " numbers, " + std::to_string(words.m) + " patterns)"};

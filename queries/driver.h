@@ -2,6 +2,7 @@
 // source of input bytes, answer lines to a sink.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,14 @@ struct DirectLimits {
   std::uint64_t pairs = 4096;  // (number, pattern) pairs: under this, sorting and a trie cost more
 };
 extern DirectLimits directLimits;
+// With more threads than one, small test cases are read ahead of their
+// counting, which another thread does, this many words at a time: test
+// cases whole, or the patterns of a larger one a piece at a time. Tests
+// lower it.
+struct ThreadLimits {
+  std::size_t chunkWords = std::size_t{1} << 16;  // fewer would start a thread too often
+};
+extern ThreadLimits threadLimits;
 
 // Answers every test case of the input, on up to `threads` threads; the
 // answers are the same whatever their number. It stops at the first count

@@ -88,12 +88,14 @@ std::int64_t countUpTo(const std::array<std::uint8_t, keyWidth>& slots, const st
 
 }  // namespace
 
-std::int64_t countDirectly(std::uint32_t code, const std::vector<std::uint32_t>& numbers, std::uint32_t zeros) {
+std::int64_t countDirectly(std::uint32_t code, std::span<const std::uint32_t> numbers, std::uint32_t zeros) {
   std::array<std::uint8_t, keyWidth> slots{};
   std::array<std::uint32_t, keyWidth> rest{};  // instances of the characters after k
   std::uint32_t instances = 1, least = 0, most = 0;
-  for (int k = keyWidth - 1; k >= 0; --k, code /= slotCount) {
-    const auto slot = static_cast<std::uint8_t>(code % slotCount);
+  // Each slot from the code itself, as keyOf does.
+#pragma GCC unroll 9
+  for (int k = keyWidth - 1; k >= 0; --k) {
+    const auto slot = static_cast<std::uint8_t>(code / pow11[static_cast<std::size_t>(keyWidth - 1 - k)] % slotCount);
     slots[static_cast<std::size_t>(k)] = slot;
     rest[static_cast<std::size_t>(k)] = instances;
     const std::uint32_t place = pow10[static_cast<std::size_t>(keyWidth - 1 - k)];

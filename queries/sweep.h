@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,6 @@ std::int64_t evaluatePattern(std::string_view key, const Path& path);
 // The answer of the pattern key with code `code` (keyOf) without a trie:
 // its count against each of `numbers` (sorted), plus `zeros` numbers 0.
 // For test cases of a few numbers and patterns, where a trie costs more.
-std::int64_t countDirectly(std::uint32_t code, const std::vector<std::uint32_t>& numbers, std::uint32_t zeros);
+std::int64_t countDirectly(std::uint32_t code, std::span<const std::uint32_t> numbers, std::uint32_t zeros);
 
 }  // namespace queries

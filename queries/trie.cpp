@@ -93,7 +93,12 @@ Row rowOf(NodeId v) {
 
 Key keyOf(std::uint32_t code) {
   Key key;
-  for (int k = keyWidth - 1; k >= 0; --k, code /= slotCount) key[k] = static_cast<char>('0' + code % slotCount);
+  // Each character from the code itself, by a constant divisor (a
+  // multiplication): nine short chains, not one long one.
+#pragma GCC unroll 9
+  for (std::size_t k = 0; k < keyWidth; ++k) {
+    key[k] = static_cast<char>('0' + code / pow11[keyWidth - 1 - k] % slotCount);
+  }
   return key;
 }
 

@@ -30,20 +30,51 @@ void markWildcards(Key& key) {
 
 namespace {
 
-// The value of a number word of 1 to 9 digits; false for any other word.
-// Each digit times its own power of ten, and one check at the end: the
-// products do not wait on each other, nor on a branch.
-bool numberValue(std::string_view w, std::uint32_t& x) {
-  if (w.empty() || w.size() > keyWidth) return false;
-  const std::size_t last = w.size() - 1;
+// Per length of a word of up to nine characters, the weight of each of its
+// first nine characters: a power of `base`, and 0 past the word.
+template <std::uint32_t base>
+constexpr auto placeWeights = [] {
+  std::array<std::array<std::uint32_t, keyWidth>, keyWidth + 1> weights{};
+  for (std::size_t size = 1; size <= keyWidth; ++size) {
+    std::uint32_t weight = 1;
+    for (std::size_t i = size; i-- > 0; weight *= base) weights[size][i] = weight;
+  }
+  return weights;
+}();
+
+// The value of the number word in the first `size` of `bytes` (nine bytes
+// at least), 1 to 9 digits; false for any other word. Nine digits times
+// their weights, and one check at the end: no step waits on another, nor
+// on a branch.
+bool numberValue(const char* bytes, std::size_t size, std::uint32_t& x) {
+  if (size == 0 || size > keyWidth) return false;
+  const auto& weight = placeWeights<10>[size];
   bool digits = true;
   x = 0;
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    const std::uint32_t digit = static_cast<unsigned char>(w[i]) - std::uint32_t{'0'};
-    digits &= digit <= 9;
-    x += digit * pow10[last - i];
+#pragma GCC unroll 9
+  for (std::size_t i = 0; i < keyWidth; ++i) {
+    const std::uint32_t digit = static_cast<unsigned char>(bytes[i]) - std::uint32_t{'0'};
+    digits &= digit <= 9 || weight[i] == 0;
+    x += digit * weight[i];
   }
   return digits;
+}
+
+// The code of the pattern word in the first `size` of `bytes`, as
+// numberValue does, in powers of eleven.
+bool patternCode(const char* bytes, std::size_t size, std::uint32_t& code) {
+  if (size == 0 || size > keyWidth) return false;
+  const auto& weight = placeWeights<slotCount>[size];
+  bool slots = true;
+  code = 0;
+#pragma GCC unroll 9
+  for (std::size_t i = 0; i < keyWidth; ++i) {
+    const std::uint32_t digit = static_cast<unsigned char>(bytes[i]) - std::uint32_t{'0'};
+    const bool wildcard = bytes[i] == '?';
+    slots &= digit <= 9 || wildcard || weight[i] == 0;
+    code += (wildcard ? std::uint32_t{wildcardSlot} : digit) * weight[i];
+  }
+  return slots;
 }
 
 std::string testCaseName(int testCase) { return "test case " + std::to_string(testCase); }
@@ -51,9 +82,11 @@ std::string testCaseName(int testCase) { return "test case " + std::to_string(te
 // Reads `count` words, handing each to `take`. A word is read to at most
 // ten bytes: the tenth already puts it outside the format. Gives the number
 // of words the input no longer held, or -1 when `take` refused a word.
+// `take` gets the word and the buffer it lies at the start of, whose bytes
+// after it are those of earlier words, or zeros.
 template <typename Take>
 std::int64_t readList(Input& in, std::int32_t count, Take take) {
-  std::array<char, Input::wordRoom> bytes;
+  std::array<char, Input::wordRoom> bytes{};
   for (std::int32_t i = 0; i < count; ++i) {
     const std::size_t size = in.readWord(bytes.data(), keyWidth + 1);
     if (size == 0) return count - i;
@@ -77,7 +110,7 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   words.numbers.clear();
   const std::int64_t missing = readList(in, words.n, [&](std::string_view word, int k) {
     std::uint32_t x;
-    if (!numberValue(word, x)) {
+    if (!numberValue(word.data(), word.size(), x)) {
       return reject(in, words, "number", k, word, " is not a number of 1 to 9 digits", rejection);
     }
     words.numbers.push_back(x);
@@ -94,7 +127,7 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
   words.patterns.clear();
   const std::int64_t missing = readList(in, count, [&](std::string_view word, int k) {
     std::uint32_t code;
-    if (!patternCode(word, code)) {
+    if (!patternCode(word.data(), word.size(), code)) {
       return reject(in, words, "pattern", std::int64_t{words.patternsRead} + k, word,
                     " is not a pattern of 1 to 9 digits and '?'", rejection);
     }
@@ -113,19 +146,10 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
   return true;
 }
 
-bool patternCode(std::string_view w, std::uint32_t& code) {
-  if (w.empty() || w.size() > keyWidth) return false;
-  // As numberValue does, in powers of eleven.
-  const std::size_t last = w.size() - 1;
-  bool slots = true;
-  code = 0;
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    const std::uint32_t digit = static_cast<unsigned char>(w[i]) - std::uint32_t{'0'};
-    const bool wildcard = w[i] == '?';
-    slots &= digit <= 9 || wildcard;
-    code += (wildcard ? std::uint32_t{wildcardSlot} : digit) * pow11[last - i];
-  }
-  return slots;
+bool patternCode(std::string_view word, std::uint32_t& code) {
+  std::array<char, keyWidth> bytes{};
+  std::copy_n(word.begin(), std::min<std::size_t>(word.size(), keyWidth), bytes.begin());
+  return patternCode(bytes.data(), word.size(), code);
 }
 
 namespace {

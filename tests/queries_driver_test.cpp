@@ -41,15 +41,21 @@ Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned t
   return {outcome.status, output, outcome.message, outcome.line};
 }
 
-// Every test case shared out between the threads, however small, split at
-// a depth of 1 to 3, while the object lives.
-struct SharedFills {
-  FillThresholds saved = fillThresholds;
-  explicit SharedFills(int depth) {
+// While the object lives, every test case's work is shared out between
+// the threads, however small: the fills split at a depth of 1 to 3, and
+// small test cases read ahead `chunkWords` words at a time.
+struct SharedWork {
+  FillThresholds savedFill = fillThresholds;
+  ThreadLimits savedLimits = threadLimits;
+  SharedWork(int depth, std::size_t chunkWords) {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = depth;
+    threadLimits = {chunkWords};
   }
-  ~SharedFills() { fillThresholds = saved; }
+  ~SharedWork() {
+    fillThresholds = savedFill;
+    threadLimits = savedLimits;
+  }
 };
 constexpr unsigned threadCounts[] = {1, 2, 3, 8};
 
@@ -186,7 +192,7 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
     directLimits = settings[round / 3 % 3];
     // The fills on 1, 2, 3 or 8 threads.
     const unsigned threads = threadCounts[round % 4];
-    const SharedFills shared(1 + round % 3);
+    const SharedWork shared(1 + round % 3, 1 + rng() % 40);
     const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7, threads);
     directLimits = saved;
     ASSERT_EQ(r.status, 0) << input;
@@ -224,7 +230,7 @@ TEST(Queries, PatternsInBatchesAnswerAsInOnePass) {
     if (round % 2 == 0) directLimits = {0, 0};
     patternsPerBatch = 1 + static_cast<std::int32_t>(rng() % 4);
     const unsigned threads = threadCounts[round % 4];
-    const SharedFills shared(1 + round % 3);
+    const SharedWork shared(1 + round % 3, 1 + rng() % 40);
     const Result r = run(input, 1 + rng() % 9, threads);
     patternsPerBatch = saved;
     directLimits = savedDirect;
@@ -232,13 +238,17 @@ TEST(Queries, PatternsInBatchesAnswerAsInOnePass) {
     ASSERT_EQ(r.output, want) << "batches of " << patternsPerBatch << ", " << threads << " threads: " << input;
   }
   // A bad word in a later batch: the batches before it are answered, and
-  // the message counts the patterns of the whole test case.
+  // the message counts the patterns of the whole test case; the same on
+  // any number of threads.
   patternsPerBatch = 2;
-  const Result r = run("1 3 5 1 2 x");
+  for (const unsigned threads : threadCounts) {
+    const SharedWork shared(2, 1);
+    const Result r = run("1 1 7 7 1 3 5 1 2 x", wholeBlocks, threads);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "1\n1\n1\n");
+    EXPECT_EQ(r.message, "test case 2, pattern 3: 'x' is not a pattern of 1 to 9 digits and '?'");
+  }
   patternsPerBatch = saved;
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "1\n1\n");
-  EXPECT_EQ(r.message, "test case 1, pattern 3: 'x' is not a pattern of 1 to 9 digits and '?'");
 }
 
 TEST(Queries, AllShortPatternsOverZeroOneWildcard) {
@@ -304,7 +314,8 @@ TEST(Queries, ReadsAsTheStandardLibraryReads) {
   for (int round = 0; round < 3000; ++round) {
     const std::string input = gluedTokens(rng, tokens, separators, 2, 15);
     const Result want = describedRun(input);
-    const Result got = run(input, 1 + rng() % 9);
+    const SharedWork shared(1 + round % 3, 1 + rng() % 10);
+    const Result got = run(input, 1 + rng() % 9, threadCounts[round % 4]);
     ASSERT_EQ(got.status, want.status) << "'" << input << "': " << got.message;
     ASSERT_EQ(got.output, want.output) << "'" << input << "'";
   }
@@ -340,11 +351,15 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
       {"1 1 5\0 5"s, "", "test case 1, number 1: '5\\x00' is not a number of 1 to 9 digits"},
       {"1 1 5 \0"s, "", "test case 1, pattern 1: '\\x00' is not a pattern of 1 to 9 digits and '?'"},
   };
-  for (const auto& c : cases) {
-    const Result r = run(c.input);
-    EXPECT_EQ(r.status, 1) << c.input;
-    EXPECT_EQ(r.output, c.output) << c.input;
-    EXPECT_EQ(r.message, c.message) << c.input;
+  // Alone, and with small test cases read ahead on other threads.
+  const SharedWork shared(2, 1);
+  for (const unsigned threads : threadCounts) {
+    for (const auto& c : cases) {
+      const Result r = run(c.input, wholeBlocks, threads);
+      EXPECT_EQ(r.status, 1) << c.input;
+      EXPECT_EQ(r.output, c.output) << c.input;
+      EXPECT_EQ(r.message, c.message) << c.input;
+    }
   }
 }
 
@@ -498,31 +513,34 @@ TEST(Queries, SourcesThatAreInterruptedFailOrEnd) {
 }
 
 TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
-  // The source fails after `good` bytes of a file of two test cases.
+  // The source fails after `good` bytes of a file of two test cases; the
+  // same on any number of threads, the second test case read in pieces.
   const std::string text = "1 1 5 5\n2 2 5 12 1? ?\n";
-  for (const std::size_t good : {std::size_t{0}, std::size_t{4}, std::size_t{9}, std::size_t{16}}) {
-    auto source = textSource(std::string_view(text).substr(0, good), 1);
-    std::size_t calls = 0;
-    std::string output;
-    const Outcome outcome = runQueries(
-        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
-          if (calls++ < good) return source(buffer, size);
-          errno = EIO;
-          return -1;
-        },
-        textSink(output));
-    if (good == 0) {
-      EXPECT_EQ(outcome.status, 0);
-      EXPECT_EQ(output, "");
-      EXPECT_EQ(outcome.warning,
-                std::string(std::strerror(EIO)) + " (read as empty)");  // read as empty, with a warning
-      continue;
+  const SharedWork shared(2, 1);
+  for (const std::size_t good : {std::size_t{0}, std::size_t{4}, std::size_t{9}, std::size_t{16}, std::size_t{21}})
+    for (const unsigned threads : threadCounts) {
+      auto source = textSource(std::string_view(text).substr(0, good), 1);
+      std::size_t calls = 0;
+      std::string output;
+      const Outcome outcome = runQueries(
+          [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            if (calls++ < good) return source(buffer, size);
+            errno = EIO;
+            return -1;
+          },
+          textSink(output), threads);
+      if (good == 0) {
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(outcome.warning,
+                  std::string(std::strerror(EIO)) + " (read as empty)");  // read as empty, with a warning
+        continue;
+      }
+      EXPECT_EQ(outcome.status, 2) << good;
+      EXPECT_FALSE(outcome.aboutOutput);
+      EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO));
+      EXPECT_EQ(output, good >= 9 ? "1\n" : "") << good;  // only test cases read whole are answered
     }
-    EXPECT_EQ(outcome.status, 2) << good;
-    EXPECT_FALSE(outcome.aboutOutput);
-    EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO));
-    EXPECT_EQ(output, good >= 9 ? "1\n" : "") << good;  // only test cases read whole are answered
-  }
 }
 
 }  // namespace

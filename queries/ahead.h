@@ -1,0 +1,92 @@
+// Small test cases on two threads: while one thread counts a chunk of them
+// pair by pair, the reading goes on into the next chunk; the answers are
+// written in input order, a chunk at a time. And the helper that shares a
+// range of work out between threads.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "output.h"
+#include "words.h"
+
+namespace queries {
+
+// Calls work(begin, end) on `threads` parts of [0, count), one of them on
+// this thread, and returns when all are done; a part whose thread cannot
+// be started is done here. What a part throws is thrown here.
+template <typename Work>
+void share(std::size_t count, unsigned threads, Work work) {
+  threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
+  std::vector<std::exception_ptr> errors(threads);
+  const auto part = [&](unsigned k) {
+    try {
+      work(count * k / threads, count * (k + 1) / threads);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned k = 1; k < threads; ++k) {
+      try {
+        helpers.emplace_back(part, k);
+      } catch (const std::system_error&) {
+        part(k);
+      }
+    }
+    part(0);
+  }  // every helper joined
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+}
+
+// Whole small test cases, one after another: each one's numbers, sorted,
+// and its patterns' key codes.
+struct Chunk {
+  struct Case {
+    std::size_t firstNumber = 0, numbers = 0;  // in `numbers`
+    std::size_t firstPattern = 0;              // in `codes`, up to the next case's first
+    std::uint32_t missingNumbers = 0;          // zeros
+    std::uint32_t missingPatterns = 0;         // after those present, each the code 0
+  };
+  std::vector<Case> cases;
+  std::vector<std::uint32_t> numbers, codes;
+  std::vector<std::int64_t> answers;  // of `codes`, once counted
+
+  std::size_t words() const { return numbers.size() + codes.size(); }
+  void clear();
+  // Adds a test case whose words were all read, its numbers sorted.
+  void add(const TestCase& words);
+};
+
+// The small test cases of the run, read ahead of their answers: `reading`
+// takes them as they are read, and once it holds enough, it is handed to a
+// thread of its own to count while `reading` starts over. Counted chunks
+// are written before the next is handed over, so the answers stay in order.
+class Ahead {
+ public:
+  // Takes a small test case, all its words read and its numbers sorted;
+  // hands the test cases taken over once they hold `chunkWords` words.
+  void add(const TestCase& words, Output& out, std::size_t chunkWords);
+  // Writes the answers of every test case taken, counting those not yet
+  // counted on up to `threads` threads.
+  void finish(Output& out, unsigned threads);
+  // The same when memory has run out: nothing is allocated, and the answers
+  // not yet counted are counted one by one as they are written.
+  void salvage(Output& out);
+
+ private:
+  void writeCounted(Output& out);
+
+  Chunk reading_, counted_;  // counted_: being counted on counter_, or counted
+  std::jthread counter_;
+};
+
+}  // namespace queries
