@@ -2,7 +2,9 @@
 // standard error for good input, input cut short, bad input and bad output.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "e2e.h"
@@ -141,6 +143,52 @@ TEST(QueriesBinary, BadInputKeepsEarlierAnswers) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.errors, c.message);
+  }
+}
+
+TEST(QueriesBinary, AnyThreadCountGivesTheSameBytes) {
+  // A test case large enough for its fill to be shared out, many small ones
+  // read ahead, one small one of many patterns read in pieces, and a test
+  // case cut short.
+  std::mt19937 rng(21);
+  const auto word = [&rng](bool pattern) {
+    std::string w;
+    for (std::size_t k = 1 + rng() % 9; k > 0; --k) w += pattern && rng() % 3 == 0 ? '?' : char('0' + rng() % 10);
+    return w + "\n";
+  };
+  std::string input = "30000 3000\n";
+  for (int i = 0; i < 30000; ++i) input += word(false);
+  for (int j = 0; j < 3000; ++j) input += word(true);
+  for (int t = 0; t < 5000; ++t) input += "2 2 " + word(false) + word(false) + word(true) + word(true);
+  input += "1 70000 " + word(false);
+  for (int j = 0; j < 70000; ++j) input += word(true);
+  input += "3 2 5 7";
+  const ProgramRun alone = queries(input, {}, {"--threads=1"});
+  ASSERT_EQ(alone.status, 0);
+  ASSERT_TRUE(alone.output.has_value());
+  EXPECT_EQ(std::count(alone.output->begin(), alone.output->end(), '\n'), 3000 + 5000 * 2 + 70000 + 2);
+  for (const char* threads : {"--threads=2", "--threads=3", "--threads=8", "--thr=2", "--threads=0", ""}) {
+    expectClean(queries(input, {}, {threads}), *alone.output);
+  }
+}
+
+TEST(QueriesBinary, ABadThreadCountIsRefused) {
+  const std::string tryHelp = "Try 'queries --help' for more information.\n";
+  const struct {
+    std::string arguments, message;
+  } cases[] = {
+      {"--threads=x", "queries: invalid thread count 'x'\n"},
+      {"--threads=-1", "queries: invalid thread count '-1'\n"},
+      {"--threads=", "queries: invalid thread count ''\n"},
+      {"--threads=1025", "queries: invalid thread count '1025'\n"},
+      {"--threads=2x", "queries: invalid thread count '2x'\n"},
+      {"--threads", "queries: option '--threads' requires an argument\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = queries("1 1 5 5", {}, {c.arguments});
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.errors, c.message + tryHelp) << c.arguments;
+    EXPECT_EQ(run.output, std::nullopt) << c.arguments;
   }
 }
 

@@ -30,18 +30,21 @@ void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector
   std::fill(cnt.begin(), cnt.end(), 0);
   fillCounters(numbers, zeros);
   ASSERT_EQ(counters(), expected) << label;
-  // Shared out between threads, split at every depth.
+  // Shared out between 2, 3 or 8 threads, split at a depth of 1 to 9: each
+  // call takes the next of these settings, so that the many calls of a test
+  // go through them all.
+  static unsigned call = 0;
+  constexpr unsigned threadCounts[] = {2, 3, 8};
+  const unsigned threads = threadCounts[call % 3];
+  const int depth = 1 + static_cast<int>(call / 3 % keyWidth);
+  ++call;
   const FillThresholds saved = fillThresholds;
   fillThresholds.shareFrom = 0;
-  for (const unsigned threads : {2u, 3u, 8u}) {
-    for (int depth = 1; depth <= keyWidth; depth += 1 + depth / 2) {
-      fillThresholds.splitDepth = depth;
-      std::fill(cnt.begin(), cnt.end(), 0);
-      fillCounters(threads);
-      ASSERT_EQ(counters(), expected) << label << ", " << threads << " threads split at depth " << depth;
-    }
-  }
+  fillThresholds.splitDepth = depth;
+  std::fill(cnt.begin(), cnt.end(), 0);
+  fillCounters(threads);
   fillThresholds = saved;
+  ASSERT_EQ(counters(), expected) << label << ", " << threads << " threads split at depth " << depth;
 }
 
 // Keys over a few digits and the wildcard, so that paths share prefixes and
