@@ -17,10 +17,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ahead.h"
@@ -105,27 +102,6 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
   if (words.missingPatterns > 0) putLines(out, answerOf(present), words.missingPatterns);
 }
 
-// The fewest numbers sorted beside the reading of the patterns: fewer sort
-// in less time than a thread takes to start.
-constexpr std::size_t sortAsideFrom = 1 << 16;
-
-// Starts sorting the test case's numbers on `sorter`, what it throws kept in
-// `error`; sorts them here when no thread can be started.
-void sortAside(TestCase& words, std::jthread& sorter, std::exception_ptr& error) {
-  const auto sort = [&words, &error] {
-    try {
-      sortNumbers(words.numbers, words.missingNumbers);
-    } catch (...) {
-      error = std::current_exception();
-    }
-  };
-  try {
-    sorter = std::jthread(sort);
-  } catch (const std::system_error&) {
-    sort();
-  }
-}
-
 // A read error once input has come in is one: the run would otherwise answer
 // a test case cut short. A file that gives nothing at all reads as empty,
 // with a warning.
@@ -137,47 +113,6 @@ bool readFailed(const Input& in, Outcome& outcome) {
   }
   outcome = {2, false, std::string("read error: ") + std::strerror(in.error())};
   return true;
-}
-
-// Reads and answers the next batch of a small test case's patterns on two
-// threads: each piece of them is counted on a thread of its own while the
-// next is read, and the answers are written once the whole batch is read,
-// as when it is read at once. At a word outside the format (`rejected`) or
-// a read error (`ended`), nothing of the batch is answered.
-Reading answerWhileReading(Input& in, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
-                           Rejection& rejection, Outcome& outcome) {
-  std::vector<std::uint64_t> counting;  // the piece being counted
-  answers.clear();
-  {
-    std::jthread counter;
-    const auto countPiece = [&words, &answers, &counting](std::size_t at) {
-      for (std::size_t j = 0; j < counting.size(); ++j) {
-        answers[at + j] =
-            static_cast<std::uint64_t>(countDirectly(codeIn(counting[j]), words.numbers, words.missingNumbers));
-      }
-    };
-    const std::int32_t piece = static_cast<std::int32_t>(std::min<std::size_t>(threadLimits.chunkWords, INT32_MAX));
-    for (std::int32_t inBatch = 0; inBatch < patternsPerBatch && words.patternsRead < words.m;) {
-      const std::int32_t budget = std::min(piece, patternsPerBatch - inBatch);
-      if (!readPatterns(in, budget, words, rejection)) return Reading::rejected;
-      inBatch += budget;
-      if (counter.joinable()) counter.join();
-      const std::size_t at = answers.size();
-      answers.resize(at + words.patterns.size());
-      std::swap(words.patterns, counting);
-      try {
-        counter = std::jthread(countPiece, at);
-      } catch (const std::system_error&) {
-        countPiece(at);
-      }
-    }
-  }  // the last piece counted
-  if (readFailed(in, outcome)) return Reading::ended;
-  for (const std::uint64_t a : answers) putAnswer(out, static_cast<std::int64_t>(a));
-  if (words.missingPatterns > 0) {
-    putLines(out, countDirectly(0, words.numbers, words.missingNumbers), words.missingPatterns);
-  }
-  return Reading::testCase;
 }
 
 // Reads and answers test case number `testCase`, its patterns a batch at
@@ -203,31 +138,19 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     }
   }
   if (ahead != nullptr) ahead->finish(out, threads);
-  // Many numbers are sorted on a thread of their own while the patterns
-  // are read; the sorter is joined before the first answer, and on every
-  // way out (the jthread's destructor).
-  std::exception_ptr sortError;
-  std::jthread sorter;
-  if (got == Reading::testCase && words.m > 0) {
+  if (got == Reading::testCase) {
     if (isSmall(words)) {
       std::sort(words.numbers.begin(), words.numbers.end());
-    } else if (threads > 1 && words.numbers.size() >= sortAsideFrom) {
-      sortAside(words, sorter, sortError);
     } else {
       sortNumbers(words.numbers, words.missingNumbers);
     }
   }
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {
-    if (threads > 1 && isSmall(words)) {
-      got = answerWhileReading(in, words, answers, out, rejection, outcome);
-      if (got == Reading::ended) return got;
-    } else if (!readPatterns(in, patternsPerBatch, words, rejection)) {
+    if (!readPatterns(in, patternsPerBatch, words, rejection)) {
       got = Reading::rejected;
     } else if (readFailed(in, outcome)) {
       return Reading::ended;
     } else {
-      if (sorter.joinable()) sorter.join();
-      if (sortError) std::rethrow_exception(sortError);
       answer(words, answers, out, threads);
     }
   }

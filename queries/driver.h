@@ -32,10 +32,9 @@ struct DirectLimits {
   std::uint64_t pairs = 4096;  // (number, pattern) pairs: under this, sorting and a trie cost more
 };
 extern DirectLimits directLimits;
-// With more threads than one, small test cases are read ahead of their
-// counting, which another thread does, this many words at a time: test
-// cases whole, or the patterns of a larger one a piece at a time. Tests
-// lower it.
+// With more threads than one, small test cases of at most this many
+// patterns are read ahead of their counting, which another thread does, a
+// chunk of this many words at a time. Tests lower it.
 struct ThreadLimits {
   std::size_t chunkWords = std::size_t{1} << 16;  // fewer would start a thread too often
 };
