@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <span>
+#include <system_error>
 
 #include "lines.h"
 #include "sweep.h"
+#include "threads.h"
 
 namespace queries {
 
@@ -104,7 +106,11 @@ void Ahead::finish(Output& out, unsigned threads) {
   writeCounted(out);
   if (reading_.cases.empty()) return;
   reading_.answers.resize(reading_.codes.size());
-  share(reading_.codes.size(), threads, [this](std::size_t begin, std::size_t end) { count(reading_, begin, end); });
+  const std::size_t patterns = reading_.codes.size();
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, patterns));
+  forEachThread(threads, [this, patterns, threads](unsigned k) {
+    count(reading_, patterns * k / threads, patterns * (k + 1) / threads);
+  });
   write(reading_, out, true);
   reading_.clear();
 }

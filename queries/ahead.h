@@ -1,14 +1,10 @@
 // Small test cases on two threads: while one thread counts a chunk of them
 // pair by pair, the reading goes on into the next chunk; the answers are
-// written in input order, a chunk at a time. And the helper that shares a
-// range of work out between threads.
+// written in input order, a chunk at a time.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,36 +12,6 @@
 #include "words.h"
 
 namespace queries {
-
-// Calls work(begin, end) on `threads` parts of [0, count), one of them on
-// this thread, and returns when all are done; a part whose thread cannot
-// be started is done here. What a part throws is thrown here.
-template <typename Work>
-void share(std::size_t count, unsigned threads, Work work) {
-  threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
-  std::vector<std::exception_ptr> errors(threads);
-  const auto part = [&](unsigned k) {
-    try {
-      work(count * k / threads, count * (k + 1) / threads);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (unsigned k = 1; k < threads; ++k) {
-      try {
-        helpers.emplace_back(part, k);
-      } catch (const std::system_error&) {
-        part(k);
-      }
-    }
-    part(0);
-  }  // every helper joined
-  for (const std::exception_ptr& e : errors) {
-    if (e) std::rethrow_exception(e);
-  }
-}
 
 // Whole small test cases, one after another: each one's numbers, sorted,
 // and its patterns' key codes.

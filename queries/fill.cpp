@@ -36,14 +36,12 @@
 #include <atomic>
 #include <bit>
 #include <deque>
-#include <exception>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "sorted.h"
 #include "sweep.h"
+#include "threads.h"
 #include "trie.h"
 
 namespace queries {
@@ -382,9 +380,9 @@ void fillNode(Scratch& s, NodeId v, int pos) {
 }
 
 // Fills from the root on `threads` threads (this one and threads - 1 more),
-// each with its scratch. A thread that cannot be started claims nothing, so
-// the others fill its part; an error of any thread is thrown here once all
-// have ended.
+// each with its scratch. The part of a thread that cannot be started runs
+// on this one, and claims whatever no other has; an error of any thread is
+// thrown here once all have ended.
 void fillShared(unsigned threads) {
   Share share;
   share.depth = fillThresholds.splitDepth;
@@ -398,28 +396,13 @@ void fillShared(unsigned threads) {
     if (k > 0) s.reach[0].runs = scratches[0].reach[0].runs;
     s.reach[0].table = nullptr;
   }
-  std::vector<std::exception_ptr> errors(threads);
-  const auto fill = [&errors](unsigned k) {
-    try {
-      fillNode(scratches[k], 0, 0);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (unsigned k = 1; k < threads; ++k) {
-    try {
-      helpers.emplace_back(fill, k);
-    } catch (const std::system_error&) {
-      break;
-    }
+  try {
+    forEachThread(threads, [](unsigned k) { fillNode(scratches[k], 0, 0); });
+  } catch (...) {
+    for (unsigned k = 0; k < threads; ++k) scratches[k].share = nullptr;
+    throw;
   }
-  fill(0);
-  for (std::thread& t : helpers) t.join();
   for (unsigned k = 0; k < threads; ++k) scratches[k].share = nullptr;
-  for (const std::exception_ptr& e : errors) {
-    if (e) std::rethrow_exception(e);
-  }
 }
 
 }  // namespace
