@@ -5,14 +5,13 @@
 // each pattern gets a decimal line (a running checksum), written in 64 KiB
 // blocks. It shares no code with the project, so that a faster reader in
 // queries shows against it. Run it in the input's folder, without
-// arguments; the checksum goes to standard error.
+// arguments.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -85,7 +84,5 @@ int main() {
       }
     }
   }
-  if (!writeAll(out, block, used) || close(out) != 0) return 1;
-  std::fprintf(stderr, "%llu\n", static_cast<unsigned long long>(sum));
-  return 0;
+  return writeAll(out, block, used) && close(out) == 0 ? 0 : 1;
 }
