@@ -16,7 +16,8 @@
 // together, or into a table when the values are dense. A dense node's digit
 // children read stretches of its table, and its wildcard child gets a new
 // table, the sum of the ten stretches. Lists of a few entries go through
-// `rec` instead.
+// `rec` instead. On several threads, each walks the top of the trie alike
+// and fills the subtrees below depth splitDepth that it claims (Share).
 //
 // Cost: the sort of the numbers; at a sparse node O(runs * 10 * log) for the
 // cut and O(entries) for each merge; at a dense node O(10) for the cut and
@@ -26,9 +27,10 @@
 // are sorted), or, where most values repeat, a list of 8 bytes a distinct
 // value, no more than the numbers take; per depth, a merged list,
 // a table and the runs of one node; the merge scratch: 8 bytes an entry
-// merged twice over, and up to 4 Mi values of 4 bytes with their bitmap.
+// merged twice over, and up to 4 Mi values of 4 bytes with their bitmap;
+// all of the scratch once for each thread that fills.
 // Tested against per-number `rec` sweeps, under every setting of the
-// thresholds, in tests/queries_fill_test.cpp.
+// thresholds and on 2, 3 and 8 threads, in tests/queries_fill_test.cpp.
 #include "fill.h"
 
 #include <algorithm>
