@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   queries::fillThresholds = fillSettings[data[0] % std::size(fillSettings)];
   queries::fillThresholds.shareFrom = 0;
   queries::fillThresholds.splitDepth = 1 + data[0] % 3;
-  queries::threadLimits = {1 + data[0] % 5u};
+  queries::threadLimits = {1 + data[0] % 5u, 0};
   queries::directLimits = data[0] & 0x80 ? queries::DirectLimits{0, 0} : direct;
   queries::patternsPerBatch = data[0] & 0x40 ? 3 : batch;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -25,6 +25,7 @@
 #include "lines.h"
 #include "sorted.h"
 #include "sweep.h"
+#include "threads.h"
 #include "words.h"
 
 namespace queries {
@@ -45,27 +46,44 @@ void sortByKey(std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>&
   }
 }
 
-// Evaluates each distinct key of the sorted patterns once, into the answer
-// of every pattern that has it (an int64_t's bits, since `answers` is also
-// the buffer that sorted the patterns). Each key's path needs no lookup:
-// every depth is numbered in key order, so the key shares the nodes of the
-// key before it as far as their characters agree, and below that has at
-// each depth the id after that key's.
-void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>& answers) {
-  answers.resize(patterns.size());
+// Evaluates each distinct key of the sorted patterns [begin, end) once,
+// into the answer of every pattern that has it (an int64_t's bits, since
+// `answers` is also the buffer that sorted the patterns). The first key's
+// path is looked up; the others need no lookup: every depth is numbered in
+// key order, so a key shares the nodes of the key before it as far as
+// their characters agree, and below that has at each depth the id after
+// that key's.
+void evaluateRange(const std::vector<std::uint64_t>& patterns, std::size_t begin, std::size_t end,
+                   std::vector<std::uint64_t>& answers) {
   Path path{};
-  for (std::size_t k = 0; k < keyWidth; ++k) path[k] = firstOfDepth[k + 1] - 1;
-  for (std::size_t j = 0; j < patterns.size();) {
+  for (std::size_t j = begin; j < end;) {
     const std::uint32_t c = codeIn(patterns[j]);
-    const int shared = j == 0 ? 0 : commonPrefix(c, codeIn(patterns[j - 1]));
-    // All nine each time, so that each update of the path is the same
-    // whole stores, which the reads after it take straight from them.
-    for (int k = 0; k < keyWidth; ++k) path[static_cast<std::size_t>(k)] += k >= shared ? 1 : 0;
     const Key key = keyOf(c);
+    if (j == begin) {
+      path = walkPath(view(key));
+    } else {
+      const int shared = commonPrefix(c, codeIn(patterns[j - 1]));
+      // All nine each time, so that each update of the path is the same
+      // whole stores, which the reads after it take straight from them.
+      for (int k = 0; k < keyWidth; ++k) path[static_cast<std::size_t>(k)] += k >= shared ? 1 : 0;
+    }
     const std::int64_t value = evaluatePattern(view(key), path);
-    for (; j < patterns.size() && codeIn(patterns[j]) == c; ++j)
+    for (; j < end && codeIn(patterns[j]) == c; ++j)
       answers[static_cast<std::uint32_t>(patterns[j])] = static_cast<std::uint64_t>(value);
   }
+}
+
+// Evaluates every pattern of the sorted batch, on up to `threads` threads,
+// each taking a stretch of them. A key that two stretches share is
+// evaluated in both, alike.
+void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>& answers, unsigned threads) {
+  answers.resize(patterns.size());
+  const std::size_t n = patterns.size();
+  if (threads <= 1 || n < threadLimits.sharedEvaluation) {
+    evaluateRange(patterns, 0, n, answers);
+    return;
+  }
+  forEachThread(threads, [&](unsigned k) { evaluateRange(patterns, n * k / threads, n * (k + 1) / threads, answers); });
 }
 
 // Whether the test case is small enough to count pair by pair: a trie, and
@@ -96,7 +114,7 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
   sortByKey(words.patterns, answers);
   buildTrie(words.patterns);
   fillCounters(threads);
-  evaluateAll(words.patterns, answers);
+  evaluateAll(words.patterns, answers, threads);
   const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
   for (std::size_t j = 0; j < present; ++j) putAnswer(out, answerOf(j));
   if (words.missingPatterns > 0) putLines(out, answerOf(present), words.missingPatterns);

@@ -32,11 +32,14 @@ struct DirectLimits {
   std::uint64_t pairs = 4096;  // (number, pattern) pairs: under this, sorting and a trie cost more
 };
 extern DirectLimits directLimits;
-// With more threads than one, small test cases of at most this many
+// With more threads than one, small test cases of at most chunkWords
 // patterns are read ahead of their counting, which another thread does, a
-// chunk of this many words at a time. Tests lower it.
+// chunk of that many words at a time. Tests lower these limits.
 struct ThreadLimits {
   std::size_t chunkWords = std::size_t{1} << 16;  // fewer would start a thread too often
+  // The fewest patterns of a batch whose evaluation is shared out between
+  // the threads; fewer take less time than starting the threads.
+  std::size_t sharedEvaluation = std::size_t{1} << 16;
 };
 extern ThreadLimits threadLimits;
 

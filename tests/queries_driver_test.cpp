@@ -42,15 +42,16 @@ Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned t
 }
 
 // While the object lives, every test case's work is shared out between
-// the threads, however small: the fills split at a depth of 1 to 3, and
-// small test cases read ahead `chunkWords` words at a time.
+// the threads, however small: the fills split at a depth of 1 to 3, the
+// evaluations, and small test cases read ahead `chunkWords` words at a
+// time.
 struct SharedWork {
   FillThresholds savedFill = fillThresholds;
   ThreadLimits savedLimits = threadLimits;
   SharedWork(int depth, std::size_t chunkWords) {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = depth;
-    threadLimits = {chunkWords};
+    threadLimits = {chunkWords, 0};
   }
   ~SharedWork() {
     fillThresholds = savedFill;
