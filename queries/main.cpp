@@ -2,8 +2,8 @@
 // A missing input file reads as empty, with a warning.
 // The output is truncated only once it is known not to be the input file.
 // Exit status 1: input outside the format; 2: a file that cannot be read or
-// written, or memory that runs out. `--help` and `--version` are answered
-// anywhere among the arguments, before any file is opened.
+// written, an output that is the input, memory that runs out, or a wrong
+// argument. Options are read by getopt_long, before any file is opened.
 // Tested end to end by tests/queries_e2e_test.cpp and tests/files_e2e_test.cpp.
 #include <fcntl.h>
 #include <getopt.h>
