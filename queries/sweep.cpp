@@ -2,7 +2,8 @@
 // of a pattern against a few numbers without a trie.
 // Cost: one sweep enters at most 1 023 nodes (two children a level) and makes
 // at most ten counter additions a node; evaluation reads nine counters; the
-// direct count at most nine steps a number.
+// direct count three table reads and two binary searches a pattern, and at
+// most nine steps for each number between its least and greatest instance.
 // `rec` is the reference the fast fill is checked against
 // (tests/queries_fill_test.cpp); the answers are checked against a brute
 // force in tests/queries_driver_test.cpp.
@@ -86,30 +87,59 @@ std::int64_t countUpTo(const std::array<std::uint8_t, keyWidth>& slots, const st
   return count + 1;
 }
 
+// What three key characters, a base-11 code below 11^3, stand for: their
+// least and greatest instance as a number of three digits, and how many
+// instances they have.
+struct Triple {
+  std::uint16_t least, most, instances;
+};
+constexpr std::uint32_t tripleCodes = slotCount * slotCount * slotCount;
+constexpr auto triples = [] {
+  std::array<Triple, tripleCodes> table{};
+  for (std::uint32_t code = 0; code < tripleCodes; ++code) {
+    Triple t{0, 0, 1};
+    for (const std::uint32_t slot : {code / (slotCount * slotCount), code / slotCount % slotCount, code % slotCount}) {
+      const bool wildcard = slot == wildcardSlot;
+      t.least = static_cast<std::uint16_t>(t.least * 10 + (wildcard ? 0 : slot));
+      t.most = static_cast<std::uint16_t>(t.most * 10 + (wildcard ? 9 : slot));
+      t.instances = static_cast<std::uint16_t>(t.instances * (wildcard ? 10 : 1));
+    }
+    table[code] = t;
+  }
+  return table;
+}();
+
 }  // namespace
 
 std::int64_t countDirectly(std::uint32_t code, std::span<const std::uint32_t> numbers, std::uint32_t zeros) {
+  // The least and greatest instance, three characters at a time: numbers
+  // below the least count none, and those from the greatest on count every
+  // instance. Often no number lies between, and the count ends there.
+  const Triple& high = triples[code / (tripleCodes * tripleCodes)];
+  const Triple& middle = triples[code / tripleCodes % tripleCodes];
+  const Triple& low = triples[code % tripleCodes];
+  const std::uint32_t fewest = (high.least * 1000u + middle.least) * 1000u + low.least;
+  const std::uint32_t greatest = (high.most * 1000u + middle.most) * 1000u + low.most;
+  const std::uint32_t all = std::uint32_t{high.instances} * middle.instances * low.instances;
+  const auto first = std::lower_bound(numbers.begin(), numbers.end(), fewest);
+  const auto last = std::lower_bound(first, numbers.end(), greatest);
+  if (first == last && zeros == 0) return static_cast<std::int64_t>(numbers.end() - last) * all;
+
+  // The numbers between, and the zeros, walk the pattern digit by digit.
   std::array<std::uint8_t, keyWidth> slots{};
   std::array<std::uint32_t, keyWidth> rest{};  // instances of the characters after k
-  std::uint32_t instances = 1, least = 0, most = 0;
+  std::uint32_t instances = 1;
   // Each slot from the code itself, as keyOf does.
 #pragma GCC unroll 9
   for (int k = keyWidth - 1; k >= 0; --k) {
     const auto slot = static_cast<std::uint8_t>(code / pow11[static_cast<std::size_t>(keyWidth - 1 - k)] % slotCount);
     slots[static_cast<std::size_t>(k)] = slot;
     rest[static_cast<std::size_t>(k)] = instances;
-    const std::uint32_t place = pow10[static_cast<std::size_t>(keyWidth - 1 - k)];
-    least += (slot == wildcardSlot ? 0 : slot) * place;
-    most += (slot == wildcardSlot ? 9 : slot) * place;
     if (slot == wildcardSlot) instances *= 10;
   }
-  // Numbers below the least instance count none, and those from the
-  // greatest on count every instance: only those between need the walk.
-  const auto from = std::lower_bound(numbers.begin(), numbers.end(), least);
-  const auto to = std::lower_bound(from, numbers.end(), most);
   std::int64_t sum = zeros > 0 ? zeros * countUpTo(slots, rest, 0) : 0;
-  for (auto s = from; s != to; ++s) sum += countUpTo(slots, rest, *s);
-  return sum + static_cast<std::int64_t>(numbers.end() - to) * instances;
+  for (auto s = first; s != last; ++s) sum += countUpTo(slots, rest, *s);
+  return sum + static_cast<std::int64_t>(numbers.end() - last) * all;
 }
 
 }  // namespace queries
