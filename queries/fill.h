@@ -10,7 +10,7 @@ namespace queries {
 // When the fill changes method; tests set them to take every path.
 struct FillThresholds {
   std::size_t sweepBelow = 16;  // lists of at most this many entries go through `rec`
-  std::size_t shortRun = 128;   // runs shorter than this on average are merged
+  std::size_t shortRun = 256;   // runs shorter than this on average are merged
   std::size_t denseRatio = 32;  // a merge of this many times fewer entries than values still makes a table
   // Filling on several threads: the subtrees below the nodes of this depth
   // (1 to 9) are shared out, when at least `shareFrom` numbers (distinct
