@@ -375,10 +375,13 @@ void fillNode(Scratch& s, NodeId v, int pos) {
   const std::array<std::uint64_t, 10> weight = cutByDigit(s, pos);
   if (writes(s, pos)) countChildren(row, pos, weight);
   if (pos == keyWidth - 1) return;
+  // The wildcard child first: its subtree takes the numbers of all ten
+  // digits, and on several threads the largest subtrees are best handed
+  // out first, while the small ones can still even out the threads' ends.
+  if (row[wildcardSlot] != absent) descend(s, row[wildcardSlot], pos, -1);
   for (int d = 0; d < 10; ++d) {
     if (row[d] != absent && weight[d] > 0) descend(s, row[d], pos, d);
   }
-  if (row[wildcardSlot] != absent) descend(s, row[wildcardSlot], pos, -1);
 }
 
 // Fills from the root on `threads` threads (this one and threads - 1 more),
