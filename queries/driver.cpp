@@ -160,7 +160,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     if (isSmall(words)) {
       std::sort(words.numbers.begin(), words.numbers.end());
     } else {
-      sortNumbers(words.numbers, words.missingNumbers);
+      sortNumbers(words.numbers, words.missingNumbers, threads);
     }
   }
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {

@@ -413,9 +413,13 @@ void fillShared(unsigned threads) {
 }  // namespace
 
 FillThresholds fillThresholds;
+std::size_t bucketSortFrom = 1 << 21;
 
-void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
-  if (numbers.size() < 256) {
+void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {
+  if (threads > 1 && numbers.size() >= bucketSortFrom) {
+    std::vector<std::uint32_t> spare;
+    internal::bucketSort(numbers, spare, 30, threads);
+  } else if (numbers.size() < 256) {
     std::sort(numbers.begin(), numbers.end());
   } else {
     std::vector<std::uint32_t> spare;
@@ -468,7 +472,7 @@ void fillCounters(unsigned threads) {
 }
 
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {
-  sortNumbers(numbers, extraZeros);
+  sortNumbers(numbers, extraZeros, threads);
   fillCounters(threads);
 }
 

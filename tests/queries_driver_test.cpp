@@ -48,14 +48,17 @@ Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned t
 struct SharedWork {
   FillThresholds savedFill = fillThresholds;
   ThreadLimits savedLimits = threadLimits;
+  std::size_t savedBucketSortFrom = bucketSortFrom;
   SharedWork(int depth, std::size_t chunkWords) {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = depth;
     threadLimits = {chunkWords, 0};
+    bucketSortFrom = 0;
   }
   ~SharedWork() {
     fillThresholds = savedFill;
     threadLimits = savedLimits;
+    bucketSortFrom = savedBucketSortFrom;
   }
 };
 constexpr unsigned threadCounts[] = {1, 2, 3, 8};

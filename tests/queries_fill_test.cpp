@@ -145,6 +145,30 @@ TEST(RadixSort, SortsStablyByTheChosenBits) {
   }
 }
 
+TEST(BucketSort, SortsLikeTheStandardSortOnAnyThreadCount) {
+  // Lengths around the threads' stretches, keys over all the bits, keys
+  // that all fall in one bucket or in one of its passes' slots, and repeats.
+  std::mt19937 rng(8);
+  for (const std::size_t size : {0, 1, 7, 1000, 70001}) {
+    for (const int bits : {12, 30, 32}) {
+      for (const std::uint32_t spread : {0u, 1u, 1u << 20, 0xffffffffu}) {
+        std::vector<std::uint32_t> items(size);
+        const std::uint32_t base = static_cast<std::uint32_t>(rng());
+        const std::uint64_t top = std::uint64_t{1} << bits;
+        for (std::uint32_t& x : items) x = static_cast<std::uint32_t>((base + rng() % (std::uint64_t{spread} + 1)) % top);
+        std::vector<std::uint32_t> want = items;
+        std::sort(want.begin(), want.end());
+        for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+          std::vector<std::uint32_t> got = items, spare;
+          internal::bucketSort(got, spare, bits, threads);
+          ASSERT_EQ(got, want) << size << " items of " << bits << " bits, spread " << spread << ", " << threads
+                               << " threads";
+        }
+      }
+    }
+  }
+}
+
 TEST(LowerBound, AgreesWithTheStandardOne) {
   std::mt19937 rng(6);
   for (int round = 0; round < 2000; ++round) {
