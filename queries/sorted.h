@@ -95,7 +95,8 @@ inline void bucketSort(std::vector<std::uint32_t>& items, std::vector<std::uint3
       const std::size_t size = start[b + 1] - start[b];
       std::fill(counts.begin(), counts.end(), 0);
       for (std::size_t i = 0; i < size; ++i) {
-        for (int p = 0; p < passes; ++p) ++counts[(mask + 1) * static_cast<std::size_t>(p) + ((from[i] >> (p * width)) & mask)];
+        for (int p = 0; p < passes; ++p)
+          ++counts[(mask + 1) * static_cast<std::size_t>(p) + ((from[i] >> (p * width)) & mask)];
       }
       for (int p = 0; p < passes; ++p) {
         std::size_t* const next = counts.data() + (mask + 1) * static_cast<std::size_t>(p);

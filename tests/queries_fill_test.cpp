@@ -155,7 +155,8 @@ TEST(BucketSort, SortsLikeTheStandardSortOnAnyThreadCount) {
         std::vector<std::uint32_t> items(size);
         const std::uint32_t base = static_cast<std::uint32_t>(rng());
         const std::uint64_t top = std::uint64_t{1} << bits;
-        for (std::uint32_t& x : items) x = static_cast<std::uint32_t>((base + rng() % (std::uint64_t{spread} + 1)) % top);
+        for (std::uint32_t& x : items)
+          x = static_cast<std::uint32_t>((base + rng() % (std::uint64_t{spread} + 1)) % top);
         std::vector<std::uint32_t> want = items;
         std::sort(want.begin(), want.end());
         for (const unsigned threads : {1u, 2u, 3u, 8u}) {
