@@ -140,9 +140,12 @@ bool readFailed(const Input& in, Outcome& outcome) {
 Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
                     unsigned threads, Ahead* ahead, Outcome& outcome) {
   Rejection rejection;
+  words.dealFrom = threads > 1 ? threadLimits.dealtNumbers : SIZE_MAX;
   Reading got = readTestCase(in, testCase, words, rejection);
   if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
   if (got == Reading::testCase && words.m == 0) return got;
+  const bool dealt = got == Reading::testCase && words.dealt;
+  if (dealt) words.buckets.sortInto(words.numbers, threads);
   if (got == Reading::testCase && ahead != nullptr && words.m <= patternsPerBatch &&
       static_cast<std::size_t>(words.m) <= threadLimits.chunkWords && isSmall(words)) {
     if (!readPatterns(in, patternsPerBatch, words, rejection)) {
@@ -150,7 +153,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     } else if (readFailed(in, outcome)) {
       return Reading::ended;
     } else {
-      std::sort(words.numbers.begin(), words.numbers.end());
+      if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
       ahead->add(words, out, threadLimits.chunkWords);
       return got;
     }
@@ -158,9 +161,11 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
   if (ahead != nullptr) ahead->finish(out, threads);
   if (got == Reading::testCase) {
     if (isSmall(words)) {
-      std::sort(words.numbers.begin(), words.numbers.end());
+      if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
+    } else if (dealt) {
+      takeSortedNumbers(words.numbers, words.missingNumbers);
     } else {
-      sortNumbers(words.numbers, words.missingNumbers, threads);
+      sortNumbers(words.numbers, words.missingNumbers);
     }
   }
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {

@@ -40,6 +40,10 @@ struct ThreadLimits {
   // The fewest patterns of a batch whose evaluation is shared out between
   // the threads; fewer take less time than starting the threads.
   std::size_t sharedEvaluation = std::size_t{1} << 16;
+  // The fewest numbers of a test case that are dealt into buckets as they
+  // are read, for the threads to sort bucket by bucket; fewer are sorted
+  // on one thread, which costs less than the buckets.
+  std::size_t dealtNumbers = std::size_t{1} << 18;
 };
 extern ThreadLimits threadLimits;
 

@@ -413,18 +413,18 @@ void fillShared(unsigned threads) {
 }  // namespace
 
 FillThresholds fillThresholds;
-std::size_t bucketSortFrom = 1 << 21;
 
-void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {
-  if (threads > 1 && numbers.size() >= bucketSortFrom) {
-    std::vector<std::uint32_t> spare;
-    internal::bucketSort(numbers, spare, 30, threads);
-  } else if (numbers.size() < 256) {
+void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
+  if (numbers.size() < 256) {
     std::sort(numbers.begin(), numbers.end());
   } else {
     std::vector<std::uint32_t> spare;
-    internal::radixSort(numbers, spare, 0, 30, [](std::uint32_t x) { return x; });
+    internal::radixSort(numbers, spare, 0, numberBits, [](std::uint32_t x) { return x; });
   }
+  takeSortedNumbers(numbers, extraZeros);
+}
+
+void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
   Scratch& first = scratches.front();
   Reach& root = first.reach[0];
   root.table = nullptr;
@@ -472,7 +472,7 @@ void fillCounters(unsigned threads) {
 }
 
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {
-  sortNumbers(numbers, extraZeros, threads);
+  sortNumbers(numbers, extraZeros);
   fillCounters(threads);
 }
 

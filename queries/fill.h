@@ -19,20 +19,15 @@ struct FillThresholds {
   std::size_t shareFrom = 1 << 14;
 };
 extern FillThresholds fillThresholds;
-// Lists of numbers at least this long are sorted by buckets when there are
-// threads to share them out. Measured on two threads against the radix
-// sort on one: a third faster at 10^7 numbers, no faster at 10^6 (and
-// slower on one thread there). Tests lower it.
-extern std::size_t bucketSortFrom;
-
 // Takes the numbers of a test case for the fills to come: `numbers` (values
 // 0 to 999 999 999, sorted here, and read by the fills where they lie, so
 // they must stay as they are until the last) plus `extraZeros` numbers 0.
-// The total count must fit in 32 bits. Long lists are sorted on up to
-// `threads` threads.
-void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads = 1);
+// The total count must fit in 32 bits.
+void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
+// The same for numbers already sorted.
+void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
 // Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number
-// that sortNumbers took, on up to `threads` threads; the counters are the
+// that sortNumbers (or takeSortedNumbers) took, on up to `threads` threads; the counters are the
 // same whatever their number.
 void fillCounters(unsigned threads = 1);
 // Both at once.

@@ -18,6 +18,8 @@ namespace queries {
 using NodeId = std::int32_t;
 
 inline constexpr int keyWidth = 9;
+// The bits a number takes: every one is below 10^9, so below 2^30.
+inline constexpr int numberBits = 30;
 inline constexpr int slotCount = 11;
 inline constexpr int wildcardSlot = 10;
 inline constexpr NodeId absent = -1;

@@ -108,14 +108,23 @@ bool reject(Input& in, const TestCase& words, const char* item, std::int64_t k, 
 // format (`rejection` says which).
 bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   words.numbers.clear();
-  const std::int64_t missing = readList(in, words.n, [&](std::string_view word, int k) {
-    std::uint32_t x;
-    if (!numberValue(word.data(), word.size(), x)) {
-      return reject(in, words, "number", k, word, " is not a number of 1 to 9 digits", rejection);
-    }
-    words.numbers.push_back(x);
-    return true;
-  });
+  const bool deal = static_cast<std::size_t>(words.n) >= words.dealFrom;
+  if (deal || words.dealt) words.buckets.reset(numberBits);  // what an earlier test case left goes too
+  words.dealt = deal;
+  // Two loops, each with its own way to keep a number, so that the choice
+  // is not made again for every number.
+  const auto readEach = [&](auto keep) {
+    return readList(in, words.n, [&](std::string_view word, int k) {
+      std::uint32_t x;
+      if (!numberValue(word.data(), word.size(), x)) {
+        return reject(in, words, "number", k, word, " is not a number of 1 to 9 digits", rejection);
+      }
+      keep(x);
+      return true;
+    });
+  };
+  const std::int64_t missing = words.dealt ? readEach([&words](std::uint32_t x) { words.buckets.put(x); })
+                                           : readEach([&words](std::uint32_t x) { words.numbers.push_back(x); });
   words.missingNumbers = static_cast<std::uint32_t>(std::max<std::int64_t>(missing, 0));
   return missing >= 0;
 }

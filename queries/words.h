@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "buckets.h"
 #include "input.h"
 #include "trie.h"
 
@@ -18,7 +19,13 @@ namespace queries {
 struct TestCase {
   int index = 0;                       // counted from 1
   std::int32_t n = 0, m = 0;           // the counts as read
-  std::vector<std::uint32_t> numbers;  // values
+  std::vector<std::uint32_t> numbers;  // values, in input order unless dealt
+  // Set by the reader's caller: a number count at least this large has the
+  // numbers dealt into `buckets` as they are read (`dealt` then says so),
+  // for the caller to sort into `numbers`, which is left empty.
+  std::size_t dealFrom = SIZE_MAX;
+  bool dealt = false;
+  internal::Buckets buckets;
   std::uint32_t missingNumbers = 0;
   // Per pattern of the batch in input order, its key's code (keyOf) above
   // its index in the batch.

@@ -48,17 +48,14 @@ Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned t
 struct SharedWork {
   FillThresholds savedFill = fillThresholds;
   ThreadLimits savedLimits = threadLimits;
-  std::size_t savedBucketSortFrom = bucketSortFrom;
-  SharedWork(int depth, std::size_t chunkWords) {
+  SharedWork(int depth, std::size_t chunkWords, std::size_t dealtNumbers = 0) {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = depth;
-    threadLimits = {chunkWords, 0};
-    bucketSortFrom = 0;
+    threadLimits = {chunkWords, 0, dealtNumbers};
   }
   ~SharedWork() {
     fillThresholds = savedFill;
     threadLimits = savedLimits;
-    bucketSortFrom = savedBucketSortFrom;
   }
 };
 constexpr unsigned threadCounts[] = {1, 2, 3, 8};
@@ -194,9 +191,10 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
     const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
     const DirectLimits settings[] = {{0, 0}, {1, 30}, {most, most}};
     directLimits = settings[round / 3 % 3];
-    // The fills on 1, 2, 3 or 8 threads.
+    // The fills on 1, 2, 3 or 8 threads; on several, the numbers of some
+    // test cases dealt into buckets as they are read, of others not.
     const unsigned threads = threadCounts[round % 4];
-    const SharedWork shared(1 + round % 3, 1 + rng() % 40);
+    const SharedWork shared(1 + round % 3, 1 + rng() % 40, rng() % 16);
     const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7, threads);
     directLimits = saved;
     ASSERT_EQ(r.status, 0) << input;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "buckets.h"
 #include "fill.h"
 #include "fill_settings.h"
 #include "sorted.h"
@@ -145,23 +147,30 @@ TEST(RadixSort, SortsStablyByTheChosenBits) {
   }
 }
 
-TEST(BucketSort, SortsLikeTheStandardSortOnAnyThreadCount) {
-  // Lengths around the threads' stretches, keys over all the bits, keys
-  // that all fall in one bucket or in one of its passes' slots, and repeats.
+TEST(Buckets, SortLikeTheStandardSortOnAnyThreadCount) {
+  // Lengths around a bucket's own sort (64 items and up take passes) and
+  // its blocks, keys over all the bits, keys that all fall in one bucket
+  // or in one of its passes' slots, and repeats; one set of buckets for
+  // all, each use after the one before.
   std::mt19937 rng(8);
-  for (const std::size_t size : {0, 1, 7, 1000, 70001}) {
-    for (const int bits : {12, 30, 32}) {
+  const auto owner = std::make_unique<internal::Buckets>();  // 40 KiB
+  internal::Buckets& buckets = *owner;
+  for (const std::size_t size : {0, 1, 63, 64, 1000, 1025, 70001}) {
+    for (const int bits : {11, 30, 32}) {
       for (const std::uint32_t spread : {0u, 1u, 1u << 20, 0xffffffffu}) {
         std::vector<std::uint32_t> items(size);
         const std::uint32_t base = static_cast<std::uint32_t>(rng());
         const std::uint64_t top = std::uint64_t{1} << bits;
-        for (std::uint32_t& x : items)
+        for (std::uint32_t& x : items) {
           x = static_cast<std::uint32_t>((base + rng() % (std::uint64_t{spread} + 1)) % top);
+        }
         std::vector<std::uint32_t> want = items;
         std::sort(want.begin(), want.end());
         for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-          std::vector<std::uint32_t> got = items, spare;
-          internal::bucketSort(got, spare, bits, threads);
+          buckets.reset(bits);
+          for (const std::uint32_t x : items) buckets.put(x);
+          std::vector<std::uint32_t> got{7};  // overwritten
+          buckets.sortInto(got, threads);
           ASSERT_EQ(got, want) << size << " items of " << bits << " bits, spread " << spread << ", " << threads
                                << " threads";
         }

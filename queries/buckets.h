@@ -1,0 +1,145 @@
+// Numbers dealt into buckets by their top bits as they are read, then
+// sorted bucket by bucket, the buckets shared out among threads. The
+// dealing is the one pass that strays over all of the memory, where each of
+// a radix sort's passes spreads its writes over all of the list; a
+// bucket's own passes stay in cache.
+// Cost: O(items) to deal, O(items * passes) to sort, in passes of at most
+// 11 bits. Memory: the items, in blocks of 4 KiB taken from mappings of
+// 1 MiB that are given back to the system at once when sorted; while
+// sorting, a copy of the largest bucket and 16 KiB of counts a thread.
+// Tested against std::sort, on 1, 2, 3 and 8 threads, in
+// tests/queries_fill_test.cpp, and through the driver's tests on several
+// threads.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "threads.h"
+
+namespace queries::internal {
+
+// Sorts the `size` items at `from` by their low `bits` bits into `to`, in
+// passes of at most 11 bits; `from` is overwritten. `counts` is scratch.
+inline void sortBucket(std::uint32_t* from, std::size_t size, std::uint32_t* to, int bits,
+                       std::vector<std::size_t>& counts) {
+  std::uint32_t* const into = to;
+  if (size < 64) {  // the passes' histograms cost more
+    std::sort(from, from + size);
+    std::copy(from, from + size, into);
+    return;
+  }
+  const int passes = std::max(1, (bits + 10) / 11);
+  const int width = (bits + passes - 1) / passes;
+  const std::uint32_t mask = (std::uint32_t{1} << width) - 1;
+  const std::size_t slots = std::size_t{mask} + 1;
+  counts.assign(slots * static_cast<std::size_t>(passes), 0);
+  for (std::size_t i = 0; i < size; ++i) {
+    for (int p = 0; p < passes; ++p) ++counts[slots * static_cast<std::size_t>(p) + ((from[i] >> (p * width)) & mask)];
+  }
+  for (int p = 0; p < passes; ++p) {
+    std::size_t* const next = counts.data() + slots * static_cast<std::size_t>(p);
+    std::size_t total = 0;
+    for (std::size_t v = 0; v < slots; ++v) total += std::exchange(next[v], total);
+    for (std::size_t i = 0; i < size; ++i) to[next[(from[i] >> (p * width)) & mask]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != into) std::copy(from, from + size, into);
+}
+
+// Items below 2^bits dealt into 1024 buckets by their top ten bits as they
+// come (put), then sorted into one list (sortInto). A bucket is a list of
+// blocks: nothing is copied as it grows, and the memory is that of the
+// items and at most one part-filled block a bucket. The blocks come from
+// mappings of their own, so that once sorted their memory goes back to the
+// system, not to the heap's free lists, where it would stay counted.
+class Buckets {
+ public:
+  static constexpr int topBits = 10;
+  static constexpr std::size_t blockSize = 1024;            // items: 4 KiB
+  static constexpr std::size_t slabSize = blockSize * 256;  // items: 1 MiB a mapping
+
+  Buckets() = default;
+  Buckets(const Buckets&) = delete;
+  Buckets& operator=(const Buckets&) = delete;
+  ~Buckets() { release(); }
+
+  // Empties the buckets, for items below 2^bits (bits 11 to 32).
+  void reset(int bits) {
+    release();
+    shift_ = bits - topBits;
+  }
+  void put(std::uint32_t x) {
+    Bucket& b = buckets_[x >> shift_];
+    if (b.at == b.end) grow(b);
+    *b.at++ = x;
+  }
+  // Sorts every item into `out`, on up to `threads` threads, and empties
+  // the buckets.
+  void sortInto(std::vector<std::uint32_t>& out, unsigned threads) {
+    std::vector<std::size_t> start(buckets_.size() + 1);
+    for (std::size_t k = 0; k < buckets_.size(); ++k) start[k + 1] = start[k] + buckets_[k].size();
+    out.resize(start.back());
+    std::atomic<std::size_t> next{0};
+    forEachThread(threads, [&](unsigned) {
+      std::vector<std::uint32_t> items;
+      std::vector<std::size_t> counts;
+      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < buckets_.size();) {
+        const Bucket& b = buckets_[k];
+        items.resize(b.size());
+        for (std::size_t j = 0; j < b.blocks.size(); ++j) {
+          const std::uint32_t* const block = b.blocks[j];
+          std::copy(block, j + 1 < b.blocks.size() ? block + blockSize : b.at, items.data() + j * blockSize);
+        }
+        sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts);
+      }
+    });
+    release();
+  }
+
+ private:
+  struct Bucket {
+    std::vector<std::uint32_t*> blocks;
+    std::uint32_t* at = nullptr;  // where the next item goes, in the last block
+    std::uint32_t* end = nullptr;
+    std::size_t size() const {
+      return blocks.empty() ? 0 : blocks.size() * blockSize - static_cast<std::size_t>(end - at);
+    }
+  };
+
+  void grow(Bucket& b) {
+    if (slabs_.empty() || free_ == slabs_.back() + slabSize) {
+      slabs_.reserve(slabs_.size() + 1);  // first, so that a failure leaks no mapping
+      void* const slab =
+          mmap(nullptr, slabSize * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (slab == MAP_FAILED) throw std::bad_alloc();
+      slabs_.push_back(static_cast<std::uint32_t*>(slab));
+      free_ = slabs_.back();
+    }
+    b.blocks.push_back(free_);
+    b.at = free_;
+    b.end = free_ + blockSize;
+    free_ += blockSize;
+  }
+  void release() {
+    for (std::uint32_t* const slab : slabs_) munmap(slab, slabSize * sizeof(std::uint32_t));
+    slabs_.clear();
+    free_ = nullptr;
+    for (Bucket& b : buckets_) b = Bucket{};
+  }
+
+  std::array<Bucket, std::size_t{1} << topBits> buckets_;
+  std::vector<std::uint32_t*> slabs_;  // mapped, each slabSize items
+  std::uint32_t* free_ = nullptr;      // the next block of the last slab
+  int shift_ = 32 - topBits;
+};
+
+}  // namespace queries::internal
