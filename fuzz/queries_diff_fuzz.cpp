@@ -12,6 +12,7 @@
 #include "fill_settings.h"
 #include "queries_oracle.h"
 #include "run_text.h"
+#include "trie.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // three patterns or of the usual size, and the threads that share every
   // fill (1, 2, 3 or 8), split at a depth of 1 to 3, with small test cases
   // read ahead a few words at a time; on several threads the numbers are
-  // dealt into buckets as they are read.
+  // dealt into buckets as they are read, and the tries built in stretches.
   static const queries::DirectLimits direct = queries::directLimits;
   static const std::int32_t batch = queries::patternsPerBatch;
   constexpr unsigned threadCounts[] = {1, 2, 3, 8};
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   queries::fillThresholds.shareFrom = 0;
   queries::fillThresholds.splitDepth = 1 + data[0] % 3;
   queries::threadLimits = {1 + data[0] % 5u, 0, 0};
+  queries::sharedBuildFrom = 0;
   queries::directLimits = data[0] & 0x80 ? queries::DirectLimits{0, 0} : direct;
   queries::patternsPerBatch = data[0] & 0x40 ? 3 : batch;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

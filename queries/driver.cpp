@@ -112,7 +112,7 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
   }
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
   sortByKey(words.patterns, answers);
-  buildTrie(words.patterns);
+  buildTrie(words.patterns, threads);
   fillCounters(threads);
   evaluateAll(words.patterns, answers, threads);
   const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };

@@ -1,14 +1,18 @@
 // Pattern trie: nodes numbered level by level, built at once from sorted
 // key codes. An inner node is 8 bytes (first child, slot mask) and every
 // node a counter of 8: 16 bytes an inner node, 8 a node of depth 9.
-// Cost: buildTrie two passes over the keys, 9 steps a key at most;
-// child() a table lookup; walkPath 9 steps. Memory is that of the largest trie
-// of the run, kept for the next.
-// Tested by tests/queries_trie_test.cpp and through every driver test.
+// Cost: buildTrie two passes over the keys, 9 steps a key at most, each
+// pass shared out between threads by stretches of keys; child() a table
+// lookup; walkPath 9 steps. Memory is that of the largest trie of the run,
+// kept for the next.
+// Tested by tests/queries_trie_test.cpp (the trie built on threads against
+// the one built on one) and through every driver test.
 #include "trie.h"
 
 #include <algorithm>
 #include <cassert>
+
+#include "threads.h"
 
 namespace queries {
 
@@ -36,40 +40,93 @@ int sharedLength(const std::array<int, keyWidth>& a, const std::array<int, keyWi
 
 }  // namespace
 
-void buildTrie(std::span<const std::uint64_t> items) {
+void buildTrie(std::span<const std::uint64_t> items, unsigned threads) {
   const auto code = [items](std::size_t j) { return static_cast<std::uint32_t>(items[j] >> 32); };
+  // The keys in `parts` stretches, one a thread.
+  const std::size_t parts = items.size() >= sharedBuildFrom ? std::max<std::size_t>(1, threads) : 1;
+  const auto stretch = [&](std::size_t k) { return items.size() / parts * k + std::min(k, items.size() % parts); };
+  using Depths = std::array<NodeId, keyWidth + 2>;
   // Each key makes one node at every depth past the prefix it shares with
   // the key before it; a repeat shares all nine characters and makes none.
-  std::array<NodeId, keyWidth + 2> next{};  // next id per depth
-  for (std::size_t j = 0; j < items.size(); ++j) {
-    const int shared = j == 0 ? 0 : commonPrefix(code(j), code(j - 1));
-    for (int d = shared + 1; d <= keyWidth; ++d) ++next[static_cast<std::size_t>(d) + 1];
+  // made[k][d + 1]: the nodes of depth d that part k makes.
+  std::vector<Depths> made(parts);
+  forEachThread(static_cast<unsigned>(parts), [&](unsigned k) {
+    for (std::size_t j = stretch(k); j < stretch(k + 1); ++j) {
+      const int shared = j == 0 ? 0 : commonPrefix(code(j), code(j - 1));
+      for (int d = shared + 1; d <= keyWidth; ++d) ++made[k][static_cast<std::size_t>(d) + 1];
+    }
+  });
+  Depths total{};
+  for (std::size_t k = 0; k < parts; ++k) {
+    for (std::size_t d = 0; d < total.size(); ++d) total[d] += made[k][d];
   }
-  next[0] = 0;
-  next[1] = 1;  // after the root
-  for (std::size_t d = 2; d < next.size(); ++d) next[d] += next[d - 1];
-  firstOfDepth = next;
-  firstLeaf = next[keyWidth];
-  sz = next[keyWidth + 1];
+  firstOfDepth[0] = 0;
+  firstOfDepth[1] = 1;
+  for (std::size_t d = 2; d < firstOfDepth.size(); ++d) firstOfDepth[d] = firstOfDepth[d - 1] + total[d];
+  // first[k][d]: the first id of depth d that part k gives; the root is
+  // part 0's.
+  std::vector<Depths> first(parts);
+  for (std::size_t k = 0; k < parts; ++k) {
+    for (std::size_t d = 0; d <= keyWidth; ++d) {
+      first[k][d] = k == 0 ? firstOfDepth[d] : first[k - 1][d] + made[k - 1][d + 1];
+    }
+    first[k][0] = k == 0 ? 0 : 1;
+  }
+  firstLeaf = firstOfDepth[keyWidth];
+  sz = firstOfDepth[keyWidth + 1];
   if (nodes.size() < static_cast<std::size_t>(firstLeaf)) nodes.resize(static_cast<std::size_t>(firstLeaf));
   if (cnt.size() < static_cast<std::size_t>(sz)) cnt.resize(static_cast<std::size_t>(sz));
 
-  std::array<NodeId, keyWidth + 1> path{};  // the nodes of the last key, by depth
-  std::array<int, keyWidth> before{};
+  // A part adds children to the nodes on the path of the key before its
+  // first, which an earlier part made: those it notes, for one thread to
+  // mark once all are done. Their first child is their own part's.
+  struct Added {
+    NodeId parent;
+    int slot;
+  };
+  std::vector<std::vector<Added>> later(parts);
   nodes[0] = {absent, 0};
   cnt[0] = 0;
-  for (std::size_t j = 0; j < items.size(); ++j) {
-    const std::array<int, keyWidth> slots = slotsOf(code(j));
-    for (int d = j == 0 ? 1 : sharedLength(slots, before) + 1; d <= keyWidth; ++d) {
-      const NodeId id = next[static_cast<std::size_t>(d)]++;
-      Node& parent = nodes[static_cast<std::size_t>(path[static_cast<std::size_t>(d) - 1])];
-      if (parent.mask == 0) parent.first = id;
-      parent.mask = static_cast<std::uint16_t>(parent.mask | 1u << slots[static_cast<std::size_t>(d) - 1]);
-      if (d < keyWidth) nodes[static_cast<std::size_t>(id)] = {absent, 0};
-      cnt[static_cast<std::size_t>(id)] = 0;
-      path[static_cast<std::size_t>(d)] = id;
+  forEachThread(static_cast<unsigned>(parts), [&](unsigned k) {
+    const std::size_t begin = stretch(k);
+    if (begin == stretch(k + 1)) return;
+    Depths id = first[k];
+    std::array<NodeId, keyWidth + 1> path{};  // the nodes of the last key, by depth
+    std::array<int, keyWidth> before{};
+    int shared = 0;
+    if (begin > 0) {
+      // The key before this part's first: its nodes are the last ones
+      // made at each depth before this part's.
+      before = slotsOf(code(begin - 1));
+      for (std::size_t d = 1; d <= keyWidth; ++d) path[d] = id[d] - 1;
     }
-    before = slots;
+    for (std::size_t j = begin; j < stretch(k + 1); ++j) {
+      const std::array<int, keyWidth> slots = slotsOf(code(j));
+      shared = j == 0 ? 0 : sharedLength(slots, before);
+      for (int d = shared + 1; d <= keyWidth; ++d) {
+        const auto depth = static_cast<std::size_t>(d);
+        const NodeId node = id[depth]++;
+        const NodeId parent = path[depth - 1];
+        const int slot = slots[depth - 1];
+        if (parent < first[k][depth - 1]) {
+          later[k].push_back({parent, slot});
+        } else {
+          Node& p = nodes[static_cast<std::size_t>(parent)];
+          if (p.mask == 0) p.first = node;
+          p.mask = static_cast<std::uint16_t>(p.mask | 1u << slot);
+        }
+        if (d < keyWidth) nodes[static_cast<std::size_t>(node)] = {absent, 0};
+        cnt[static_cast<std::size_t>(node)] = 0;
+        path[depth] = node;
+      }
+      before = slots;
+    }
+  });
+  for (const std::vector<Added>& part : later) {
+    for (const Added& a : part) {
+      Node& p = nodes[static_cast<std::size_t>(a.parent)];
+      p.mask = static_cast<std::uint16_t>(p.mask | 1u << a.slot);
+    }
   }
 }
 
@@ -80,6 +137,8 @@ void buildTrieFromKeys(const std::vector<std::string_view>& keys) {
   std::sort(codes.begin(), codes.end());
   buildTrie(codes);
 }
+
+std::size_t sharedBuildFrom = std::size_t{1} << 16;
 
 Row rowOf(NodeId v) {
   Row row;

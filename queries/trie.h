@@ -79,8 +79,11 @@ extern std::array<NodeId, keyWidth + 2> firstOfDepth;
 
 // Builds the trie of the keys whose codes (keyOf) are the upper 32 bits of
 // `items`, sorted, repeats allowed (the lower bits are the caller's, an
-// index say); every counter starts at 0.
-void buildTrie(std::span<const std::uint64_t> items);
+// index say); every counter starts at 0. From sharedBuildFrom keys on, on
+// up to `threads` threads, each building the nodes of a stretch of the
+// keys; the trie is the same.
+void buildTrie(std::span<const std::uint64_t> items, unsigned threads = 1);
+extern std::size_t sharedBuildFrom;  // tests lower it
 // The same from keys of nine digits and ':' in any order, repeats allowed.
 void buildTrieFromKeys(const std::vector<std::string_view>& keys);
 

@@ -20,6 +20,7 @@
 #include "queries_oracle.h"
 #include "run_text.h"
 #include "same_text.h"
+#include "trie.h"
 
 namespace {
 
@@ -48,14 +49,17 @@ Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned t
 struct SharedWork {
   FillThresholds savedFill = fillThresholds;
   ThreadLimits savedLimits = threadLimits;
+  std::size_t savedBuild = sharedBuildFrom;
   SharedWork(int depth, std::size_t chunkWords, std::size_t dealtNumbers = 0) {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = depth;
     threadLimits = {chunkWords, 0, dealtNumbers};
+    sharedBuildFrom = 0;
   }
   ~SharedWork() {
     fillThresholds = savedFill;
     threadLimits = savedLimits;
+    sharedBuildFrom = savedBuild;
   }
 };
 constexpr unsigned threadCounts[] = {1, 2, 3, 8};

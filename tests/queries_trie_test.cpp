@@ -3,6 +3,7 @@
 // gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -98,6 +99,39 @@ TEST(Trie, EveryTrieStartsAfresh) {
   EXPECT_EQ(asVector(walkPath("0000000:5")), (std::vector<NodeId>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(walkPath("123456789")[0], absent);  // the old branch is gone
   for (NodeId v = 0; v < sz; ++v) EXPECT_EQ(cnt[v], 0) << v;
+}
+
+TEST(Trie, BuiltOnThreadsIsTheSameTrie) {
+  // Stretches of keys that start inside a shared prefix, with repeats
+  // across their ends, or with fewer keys than threads; the counters of
+  // an earlier trie left behind.
+  std::mt19937 rng(4);
+  const std::size_t saved = sharedBuildFrom;
+  sharedBuildFrom = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::uint64_t> items;
+    for (std::size_t i = rng() % (round % 10 == 0 ? 4 : 300); i > 0; --i) {
+      std::string k;
+      for (int p = 0; p < keyWidth; ++p) k += "0129:"[rng() % (round % 2 ? 5 : 2)];
+      items.push_back(std::uint64_t{codeOf(k)} << 32 | i);
+    }
+    std::sort(items.begin(), items.end());
+    buildTrie(items);
+    const std::vector<Node> want(nodes.begin(), nodes.begin() + firstLeaf);
+    const auto depths = firstOfDepth;
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      std::fill(cnt.begin(), cnt.end(), 7);
+      std::fill(nodes.begin(), nodes.end(), Node{5, 0x7ff});
+      buildTrie(items, threads);
+      ASSERT_EQ(firstOfDepth, depths) << round;
+      for (NodeId v = 0; v < firstLeaf; ++v) {
+        ASSERT_EQ(nodes[v].first, want[v].first) << round << ", node " << v << ", " << threads << " threads";
+        ASSERT_EQ(nodes[v].mask, want[v].mask) << round << ", node " << v << ", " << threads << " threads";
+      }
+      for (NodeId v = 0; v < sz; ++v) ASSERT_EQ(cnt[v], 0) << v;
+    }
+  }
+  sharedBuildFrom = saved;
 }
 
 }  // namespace
