@@ -38,90 +38,101 @@ int sharedLength(const std::array<int, keyWidth>& a, const std::array<int, keyWi
   return k;
 }
 
+using Depths = std::array<NodeId, keyWidth + 2>;
+
+std::uint32_t codeAt(std::span<const std::uint64_t> items, std::size_t j) {
+  return static_cast<std::uint32_t>(items[j] >> 32);
+}
+
+// The nodes that keys [begin, end) make, [d + 1] those of depth d: each
+// key one at every depth past the prefix it shares with the key before it;
+// a repeat shares all nine characters and makes none.
+Depths countNodes(std::span<const std::uint64_t> items, std::size_t begin, std::size_t end) {
+  Depths made{};
+  for (std::size_t j = begin; j < end; ++j) {
+    const int shared = j == 0 ? 0 : commonPrefix(codeAt(items, j), codeAt(items, j - 1));
+    for (int d = shared + 1; d <= keyWidth; ++d) ++made[static_cast<std::size_t>(d) + 1];
+  }
+  return made;
+}
+
+// A child added to a node that an earlier stretch of keys made.
+struct Added {
+  NodeId parent;
+  int slot;
+};
+
+// Makes the nodes of keys [begin, end), at each depth d with the ids from
+// id[d] on; nodes below id[d] (the root, when id[0] is 1) are an earlier
+// stretch's: the children added to them go to `later`. Such a node lies on
+// the path of the key before `begin`, and its first child is its own
+// stretch's.
+void makeNodes(std::span<const std::uint64_t> items, std::size_t begin, std::size_t end, Depths id,
+               std::vector<Added>& later) {
+  const Depths first = id;
+  std::array<NodeId, keyWidth + 1> path{};  // the nodes of the last key, by depth
+  std::array<int, keyWidth> before{};
+  if (begin > 0) {
+    // The nodes of the key before: the last ones made at each depth.
+    before = slotsOf(codeAt(items, begin - 1));
+    for (std::size_t d = 1; d <= keyWidth; ++d) path[d] = id[d] - 1;
+  }
+  for (std::size_t j = begin; j < end; ++j) {
+    const std::array<int, keyWidth> slots = slotsOf(codeAt(items, j));
+    for (int d = j == 0 ? 1 : sharedLength(slots, before) + 1; d <= keyWidth; ++d) {
+      const auto depth = static_cast<std::size_t>(d);
+      const NodeId node = id[depth]++;
+      const NodeId parent = path[depth - 1];
+      const int slot = slots[depth - 1];
+      if (parent < first[depth - 1]) {
+        later.push_back({parent, slot});
+      } else {
+        Node& p = nodes[static_cast<std::size_t>(parent)];
+        if (p.mask == 0) p.first = node;
+        p.mask = static_cast<std::uint16_t>(p.mask | 1u << slot);
+      }
+      if (d < keyWidth) nodes[static_cast<std::size_t>(node)] = {absent, 0};
+      cnt[static_cast<std::size_t>(node)] = 0;
+      path[depth] = node;
+    }
+    before = slots;
+  }
+}
+
 }  // namespace
 
 void buildTrie(std::span<const std::uint64_t> items, unsigned threads) {
-  const auto code = [items](std::size_t j) { return static_cast<std::uint32_t>(items[j] >> 32); };
-  // The keys in `parts` stretches, one a thread.
+  // The keys in stretches, one a thread.
   const std::size_t parts = items.size() >= sharedBuildFrom ? std::max<std::size_t>(1, threads) : 1;
   const auto stretch = [&](std::size_t k) { return items.size() / parts * k + std::min(k, items.size() % parts); };
-  using Depths = std::array<NodeId, keyWidth + 2>;
-  // Each key makes one node at every depth past the prefix it shares with
-  // the key before it; a repeat shares all nine characters and makes none.
-  // made[k][d + 1]: the nodes of depth d that part k makes.
   std::vector<Depths> made(parts);
-  forEachThread(static_cast<unsigned>(parts), [&](unsigned k) {
-    for (std::size_t j = stretch(k); j < stretch(k + 1); ++j) {
-      const int shared = j == 0 ? 0 : commonPrefix(code(j), code(j - 1));
-      for (int d = shared + 1; d <= keyWidth; ++d) ++made[k][static_cast<std::size_t>(d) + 1];
-    }
-  });
+  forEachThread(static_cast<unsigned>(parts),
+                [&](unsigned k) { made[k] = countNodes(items, stretch(k), stretch(k + 1)); });
   Depths total{};
-  for (std::size_t k = 0; k < parts; ++k) {
-    for (std::size_t d = 0; d < total.size(); ++d) total[d] += made[k][d];
+  for (const Depths& m : made) {
+    for (std::size_t d = 0; d < total.size(); ++d) total[d] += m[d];
   }
   firstOfDepth[0] = 0;
-  firstOfDepth[1] = 1;
+  firstOfDepth[1] = 1;  // after the root
   for (std::size_t d = 2; d < firstOfDepth.size(); ++d) firstOfDepth[d] = firstOfDepth[d - 1] + total[d];
-  // first[k][d]: the first id of depth d that part k gives; the root is
-  // part 0's.
-  std::vector<Depths> first(parts);
-  for (std::size_t k = 0; k < parts; ++k) {
-    for (std::size_t d = 0; d <= keyWidth; ++d) {
-      first[k][d] = k == 0 ? firstOfDepth[d] : first[k - 1][d] + made[k - 1][d + 1];
-    }
-    first[k][0] = k == 0 ? 0 : 1;
-  }
   firstLeaf = firstOfDepth[keyWidth];
   sz = firstOfDepth[keyWidth + 1];
   if (nodes.size() < static_cast<std::size_t>(firstLeaf)) nodes.resize(static_cast<std::size_t>(firstLeaf));
   if (cnt.size() < static_cast<std::size_t>(sz)) cnt.resize(static_cast<std::size_t>(sz));
 
-  // A part adds children to the nodes on the path of the key before its
-  // first, which an earlier part made: those it notes, for one thread to
-  // mark once all are done. Their first child is their own part's.
-  struct Added {
-    NodeId parent;
-    int slot;
-  };
-  std::vector<std::vector<Added>> later(parts);
+  // Each stretch's first id at each depth follows those of the stretches
+  // before it; the root is the first stretch's.
+  std::vector<Depths> first(parts);
+  for (std::size_t k = 0; k < parts; ++k) {
+    for (std::size_t d = 1; d <= keyWidth; ++d)
+      first[k][d] = k == 0 ? firstOfDepth[d] : first[k - 1][d] + made[k - 1][d + 1];
+    first[k][0] = k == 0 ? 0 : 1;
+  }
   nodes[0] = {absent, 0};
   cnt[0] = 0;
-  forEachThread(static_cast<unsigned>(parts), [&](unsigned k) {
-    const std::size_t begin = stretch(k);
-    if (begin == stretch(k + 1)) return;
-    Depths id = first[k];
-    std::array<NodeId, keyWidth + 1> path{};  // the nodes of the last key, by depth
-    std::array<int, keyWidth> before{};
-    int shared = 0;
-    if (begin > 0) {
-      // The key before this part's first: its nodes are the last ones
-      // made at each depth before this part's.
-      before = slotsOf(code(begin - 1));
-      for (std::size_t d = 1; d <= keyWidth; ++d) path[d] = id[d] - 1;
-    }
-    for (std::size_t j = begin; j < stretch(k + 1); ++j) {
-      const std::array<int, keyWidth> slots = slotsOf(code(j));
-      shared = j == 0 ? 0 : sharedLength(slots, before);
-      for (int d = shared + 1; d <= keyWidth; ++d) {
-        const auto depth = static_cast<std::size_t>(d);
-        const NodeId node = id[depth]++;
-        const NodeId parent = path[depth - 1];
-        const int slot = slots[depth - 1];
-        if (parent < first[k][depth - 1]) {
-          later[k].push_back({parent, slot});
-        } else {
-          Node& p = nodes[static_cast<std::size_t>(parent)];
-          if (p.mask == 0) p.first = node;
-          p.mask = static_cast<std::uint16_t>(p.mask | 1u << slot);
-        }
-        if (d < keyWidth) nodes[static_cast<std::size_t>(node)] = {absent, 0};
-        cnt[static_cast<std::size_t>(node)] = 0;
-        path[depth] = node;
-      }
-      before = slots;
-    }
-  });
+  std::vector<std::vector<Added>> later(parts);
+  forEachThread(static_cast<unsigned>(parts),
+                [&](unsigned k) { makeNodes(items, stretch(k), stretch(k + 1), first[k], later[k]); });
   for (const std::vector<Added>& part : later) {
     for (const Added& a : part) {
       Node& p = nodes[static_cast<std::size_t>(a.parent)];
