@@ -19,6 +19,7 @@ struct FillThresholds {
   std::size_t shareFrom = 1 << 14;
 };
 extern FillThresholds fillThresholds;
+
 // Takes the numbers of a test case for the fills to come: `numbers` (values
 // 0 to 999 999 999, sorted here, and read by the fills where they lie, so
 // they must stay as they are until the last) plus `extraZeros` numbers 0.
@@ -27,8 +28,8 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
 // The same for numbers already sorted.
 void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
 // Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number
-// that sortNumbers (or takeSortedNumbers) took, on up to `threads` threads; the counters are the
-// same whatever their number.
+// that sortNumbers (or takeSortedNumbers) took, on up to `threads` threads;
+// the counters are the same whatever their number.
 void fillCounters(unsigned threads = 1);
 // Both at once.
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads = 1);
