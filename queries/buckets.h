@@ -5,8 +5,9 @@
 // bucket's own passes stay in cache.
 // Cost: O(items) to deal, O(items * passes) to sort, in passes of at most
 // 11 bits. Memory: the items, in blocks of 4 KiB taken from mappings of
-// 1 MiB that are given back to the system at once when sorted; while
-// sorting, a copy of the largest bucket and 16 KiB of counts a thread.
+// 1 MiB that are given back to the system at once when the items are
+// copied out to be sorted; while sorting, a copy of the bucket being sorted
+// and 16 KiB of counts a thread.
 // Tested against std::sort, on 1, 2, 3 and 8 threads, in
 // tests/queries_fill_test.cpp, and through the driver's tests on several
 // threads.
@@ -83,26 +84,33 @@ class Buckets {
     *b.at++ = x;
   }
   // Sorts every item into `out`, on up to `threads` threads, and empties
-  // the buckets.
+  // the buckets. The blocks are copied out and given back first: a
+  // bucket's sort then needs a second buffer of its size, and the peak
+  // stays twice the items, however many fall in one bucket.
   void sortInto(std::vector<std::uint32_t>& out, unsigned threads) {
     std::vector<std::size_t> start(buckets_.size() + 1);
     for (std::size_t k = 0; k < buckets_.size(); ++k) start[k + 1] = start[k] + buckets_[k].size();
     out.resize(start.back());
     std::atomic<std::size_t> next{0};
     forEachThread(threads, [&](unsigned) {
-      std::vector<std::uint32_t> items;
-      std::vector<std::size_t> counts;
       for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < buckets_.size();) {
         const Bucket& b = buckets_[k];
-        items.resize(b.size());
         for (std::size_t j = 0; j < b.blocks.size(); ++j) {
           const std::uint32_t* const block = b.blocks[j];
-          std::copy(block, j + 1 < b.blocks.size() ? block + blockSize : b.at, items.data() + j * blockSize);
+          std::copy(block, j + 1 < b.blocks.size() ? block + blockSize : b.at, out.data() + start[k] + j * blockSize);
         }
-        sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts);
       }
     });
     release();
+    next = 0;
+    forEachThread(threads, [&](unsigned) {
+      std::vector<std::uint32_t> items;
+      std::vector<std::size_t> counts;
+      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < buckets_.size();) {
+        items.assign(out.data() + start[k], out.data() + start[k + 1]);
+        sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts);
+      }
+    });
   }
 
  private:
