@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <optional>
 
 namespace korvane {
 
@@ -35,8 +36,9 @@ std::int64_t m = 0;  // commands
 // The row starts behind an obstacle at -1, and index n is one. An event is
 // one word, its gap from the event before times 2, plus 1 for an obstacle;
 // a gap of `escape` or more is the word for `escape` followed by the gap in
-// two words. A deque grows without copying what it holds.
-std::deque<std::uint16_t> events;
+// two words. A deque grows without copying what it holds; it is made by
+// the run, since even an empty one allocates, and nothing may before main.
+std::optional<std::deque<std::uint16_t>> events;
 std::int64_t lastEvent = -1;  // where the last event lies
 std::uint64_t robots = 0;
 constexpr std::uint32_t escape = 0x7fff;
@@ -44,10 +46,10 @@ constexpr std::uint32_t escape = 0x7fff;
 void addEvent(std::int64_t at, bool obstacle) {
   const auto gap = static_cast<std::uint32_t>(at - lastEvent);  // at most n + 1 <= 2^31
   lastEvent = at;
-  events.push_back(static_cast<std::uint16_t>(std::min(gap, escape) << 1 | obstacle));
+  events->push_back(static_cast<std::uint16_t>(std::min(gap, escape) << 1 | obstacle));
   if (gap < escape) return;
-  events.push_back(static_cast<std::uint16_t>(gap >> 16));
-  events.push_back(static_cast<std::uint16_t>(gap & 0xffff));
+  events->push_back(static_cast<std::uint16_t>(gap >> 16));
+  events->push_back(static_cast<std::uint16_t>(gap & 0xffff));
 }
 
 // Reads the events back in order.
@@ -56,12 +58,12 @@ struct EventReader {
   std::int64_t position = -1;  // of the last event read
   bool obstacle = true;        // the last event read is an obstacle
 
-  bool more() const { return at < events.size(); }
+  bool more() const { return at < events->size(); }
   void next() {
-    const std::uint32_t word = events[at++];
+    const std::uint32_t word = (*events)[at++];
     std::uint32_t gap = word >> 1;
     if (gap == escape) {
-      gap = std::uint32_t{events[at]} << 16 | events[at + 1];
+      gap = std::uint32_t{(*events)[at]} << 16 | (*events)[at + 1];
       at += 2;
     }
     position += gap;
@@ -161,17 +163,15 @@ bool readCount(Input& in, const char* name, std::int64_t& into, Integer& count, 
   return true;
 }
 
-}  // namespace
-
-Outcome runKorvane(const Source& source, const Sink& sink) {
+Outcome run(const Source& source, const Sink& sink) {
   Input in(source);
   Outcome outcome;
   n = m = 0;
-  events.clear();
   lastEvent = -1;
   robots = 0;
   std::int64_t minShift = 0, maxShift = 0;
   try {
+    events.emplace();
     Integer first, second;
     if (readCount(in, "row length", n, first, outcome)) {
       if (n < 0) return {1, false, "the row length " + quoted(std::to_string(n)) + " is negative", in.line()};
@@ -200,6 +200,16 @@ Outcome runKorvane(const Source& source, const Sink& sink) {
   out.flush();
   if (out.failed()) return {2, true, std::strerror(out.error())};
   return outcome;
+}
+
+}  // namespace
+
+Outcome runKorvane(const Source& source, const Sink& sink) {
+  try {
+    return run(source, sink);
+  } catch (const std::bad_alloc&) {
+    return {2, false, "out of memory"};  // short: no allocation
+  }
 }
 
 }  // namespace korvane

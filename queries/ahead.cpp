@@ -2,7 +2,7 @@
 // counted pair by pair on a thread of its own, the reading goes on into the
 // next; a chunk's answers are written once it is counted, before the next
 // is handed over, so they stay in input order.
-// Cost: one count a pattern (countDirectly), and a thread started a chunk.
+// Cost: one count a pattern (countDirectly), and a job for the pool a chunk.
 // Memory: two chunks of at most chunkWords words beyond the test case that
 // filled each (threadLimits), 4 bytes a word and 8 an answer.
 // Tested by tests/queries_driver_test.cpp against a brute force on 1, 2, 3
@@ -11,11 +11,9 @@
 
 #include <algorithm>
 #include <span>
-#include <system_error>
 
 #include "lines.h"
 #include "sweep.h"
-#include "threads.h"
 
 namespace queries {
 
@@ -33,10 +31,12 @@ void Chunk::add(const TestCase& words) {
     cases.push_back({numbers.size(), words.numbers.size(), codes.size(), words.missingNumbers, words.missingPatterns});
     numbers.insert(numbers.end(), words.numbers.begin(), words.numbers.end());
     for (const std::uint64_t p : words.patterns) codes.push_back(static_cast<std::uint32_t>(p >> 32));
+    answers.resize(codes.size());
   } catch (...) {
     cases.resize(casesBefore);
     numbers.resize(numbersBefore);
     codes.resize(codesBefore);
+    answers.resize(std::min(answers.size(), codesBefore));
     throw;
   }
 }
@@ -82,22 +82,41 @@ void write(const Chunk& chunk, Output& out, bool counted) {
 
 }  // namespace
 
-void Ahead::add(const TestCase& words, Output& out, std::size_t chunkWords) {
-  reading_.add(words);
-  if (reading_.words() < chunkWords) return;
-  reading_.answers.resize(reading_.codes.size());
-  writeCounted(out);
-  std::swap(reading_, counted_);
-  const auto countAll = [this] { count(counted_, 0, counted_.codes.size()); };
+Ahead::~Ahead() {
   try {
-    counter_ = std::jthread(countAll);
-  } catch (const std::system_error&) {
-    countAll();
+    awaitCounting();
+  } catch (...) {
+    // Counting throws nothing; were it to, the run has ended already.
   }
 }
 
+void Ahead::CountChunk::operator()(unsigned) const { count(ahead->counted_, 0, ahead->counted_.codes.size()); }
+
+void Ahead::add(const TestCase& words, Output& out, std::size_t chunkWords) {
+  reading_.add(words);
+  if (reading_.words() < chunkWords) return;
+  writeCounted(out);
+  std::swap(reading_, counted_);
+  // Counted by a worker while the reading goes on, or, where there is none,
+  // here when its answers are due.
+  counting_.emplace(1, countChunk_);
+  Pool::shared().start(*counting_);
+}
+
+void Ahead::awaitCounting() {
+  if (!counting_) return;
+  Job& job = *counting_;
+  try {
+    Pool::shared().finish(job);
+  } catch (...) {
+    counting_.reset();
+    throw;
+  }
+  counting_.reset();
+}
+
 void Ahead::writeCounted(Output& out) {
-  if (counter_.joinable()) counter_.join();
+  awaitCounting();
   write(counted_, out, true);
   counted_.clear();
 }
@@ -105,7 +124,6 @@ void Ahead::writeCounted(Output& out) {
 void Ahead::finish(Output& out, unsigned threads) {
   writeCounted(out);
   if (reading_.cases.empty()) return;
-  reading_.answers.resize(reading_.codes.size());
   const std::size_t patterns = reading_.codes.size();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, patterns));
   forEachThread(threads, [this, patterns, threads](unsigned k) {

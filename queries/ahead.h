@@ -5,10 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "output.h"
+#include "threads.h"
 #include "words.h"
 
 namespace queries {
@@ -28,16 +29,22 @@ struct Chunk {
 
   std::size_t words() const { return numbers.size() + codes.size(); }
   void clear();
-  // Adds a test case whose words were all read, its numbers sorted.
+  // Adds a test case whose words were all read, its numbers sorted, with
+  // room for its answers; when memory runs out, adds nothing.
   void add(const TestCase& words);
 };
 
 // The small test cases of the run, read ahead of their answers: `reading`
 // takes them as they are read, and once it holds enough, it is handed to a
-// thread of its own to count while `reading` starts over. Counted chunks
+// worker of the pool to count while `reading` starts over. Counted chunks
 // are written before the next is handed over, so the answers stay in order.
 class Ahead {
  public:
+  Ahead() = default;
+  Ahead(const Ahead&) = delete;
+  Ahead& operator=(const Ahead&) = delete;
+  ~Ahead();
+
   // Takes a small test case, all its words read and its numbers sorted;
   // hands the test cases taken over once they hold `chunkWords` words.
   void add(const TestCase& words, Output& out, std::size_t chunkWords);
@@ -50,9 +57,15 @@ class Ahead {
 
  private:
   void writeCounted(Output& out);
+  // Waits until counted_ is counted.
+  void awaitCounting();
 
-  Chunk reading_, counted_;  // counted_: being counted on counter_, or counted
-  std::jthread counter_;
+  Chunk reading_, counted_;  // counted_: being counted by `counting_`, or counted
+  struct CountChunk {        // the pool's job: counts counted_
+    Ahead* ahead;
+    void operator()(unsigned) const;
+  } countChunk_{this};
+  std::optional<Job> counting_;  // started, and not yet finished
 };
 
 }  // namespace queries

@@ -142,6 +142,8 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
   Rejection rejection;
   words.dealFrom = threads > 1 ? threadLimits.dealtNumbers : SIZE_MAX;
   Reading got = readTestCase(in, testCase, words, rejection);
+  // The pool's workers start with the first test case, before any answer.
+  if (got == Reading::testCase && threads > 1) Pool::shared().reserve(threads);
   if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
   if (got == Reading::testCase && words.m == 0) return got;
   const bool dealt = got == Reading::testCase && words.dealt;
@@ -175,6 +177,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
       return Reading::ended;
     } else {
       answer(words, answers, out, threads);
+      words.answered = words.patternsRead;
     }
   }
   if (got == Reading::rejected) outcome = {1, false, rejection.why, rejection.line};
@@ -191,9 +194,18 @@ std::int32_t patternsPerBatch = 1 << 20;
 DirectLimits directLimits;
 ThreadLimits threadLimits;
 
-Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
-  Input in(source);
-  Output out(sink);
+namespace {
+
+// Where the run stopped for lack of memory: in test case `testCase`, after
+// the answers of its first patterns if some are written.
+std::string outOfMemory(const TestCase& words, int testCase) {
+  std::string where = "test case " + std::to_string(testCase);
+  if (words.index != testCase) return where + ": out of memory";  // its counts not yet read
+  if (words.answered > 0) where += ", pattern " + std::to_string(std::int64_t{words.answered} + 1);
+  return where + ": out of memory (" + std::to_string(words.n) + " numbers, " + std::to_string(words.m) + " patterns)";
+}
+
+Outcome runTestCases(Input& in, Output& out, unsigned threads) {
   Outcome outcome;
   TestCase words;
   std::vector<std::uint64_t> answers;
@@ -208,11 +220,14 @@ Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
         break;
       }
     } catch (const std::bad_alloc&) {
-      // The answers made before stay in the output.
+      // The answers made before stay in the output; nothing of this test
+      // case is written but whole batches of its patterns.
       ahead.salvage(out);
-      outcome = {2, false,
-                 "test case " + std::to_string(testCase) + ": out of memory (" + std::to_string(words.n) +
-                     " numbers, " + std::to_string(words.m) + " patterns)"};
+      outcome = {2, false, "out of memory"};  // short: no allocation
+      try {
+        outcome.message = outOfMemory(words, testCase);
+      } catch (const std::bad_alloc&) {
+      }
       break;
     }
   }
@@ -220,6 +235,18 @@ Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
   out.flush();
   if (out.failed()) return {2, true, std::strerror(out.error())};
   return outcome;
+}
+
+}  // namespace
+
+Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
+  try {
+    Input in(source);
+    Output out(sink);
+    return runTestCases(in, out, threads);
+  } catch (const std::bad_alloc&) {
+    return {2, false, "out of memory"};  // before the first test case, or in saying where
+  }
 }
 
 }  // namespace queries

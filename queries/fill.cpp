@@ -37,7 +37,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <deque>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -128,8 +128,17 @@ struct Scratch {
   std::int64_t met = 0;                                         // subtrees met so far
   std::int64_t held = -1;                                       // the subtree this thread is to fill next
 };
-// The first is the calling thread's, and holds the numbers' root runs.
-std::deque<Scratch> scratches(1);
+// One a part of a shared fill; the first is the calling thread's, and holds
+// the numbers' root runs. Made as needed, never before main.
+std::vector<std::unique_ptr<Scratch>> scratches;
+
+Scratch& scratch(std::size_t k) {
+  while (scratches.size() <= k) {
+    scratches.reserve(k + 1);  // first, so that nothing made is lost when it fails
+    scratches.push_back(std::make_unique<Scratch>());
+  }
+  return *scratches[k];
+}
 
 // Whether the thread fills the subtree it meets now: every thread meets the
 // same subtrees in the same order, and takes a new one as soon as it has
@@ -391,23 +400,26 @@ void fillNode(Scratch& s, NodeId v, int pos) {
 void fillShared(unsigned threads) {
   Share share;
   share.depth = fillThresholds.splitDepth;
-  while (scratches.size() < threads) scratches.emplace_back();
-  for (unsigned k = 0; k < threads; ++k) {
-    Scratch& s = scratches[k];
-    s.share = &share;
-    s.first = k == 0;
-    s.met = 0;
-    s.held = -1;
-    if (k > 0) s.reach[0].runs = scratches[0].reach[0].runs;
-    s.reach[0].table = nullptr;
-  }
+  scratch(threads - 1);
+  const auto unshare = [threads] {
+    for (unsigned k = 0; k < threads; ++k) scratches[k]->share = nullptr;
+  };
   try {
-    forEachThread(threads, [](unsigned k) { fillNode(scratches[k], 0, 0); });
+    for (unsigned k = 0; k < threads; ++k) {
+      Scratch& s = *scratches[k];
+      s.share = &share;
+      s.first = k == 0;
+      s.met = 0;
+      s.held = -1;
+      if (k > 0) s.reach[0].runs = scratches[0]->reach[0].runs;
+      s.reach[0].table = nullptr;
+    }
+    forEachThread(threads, [](unsigned k) { fillNode(*scratches[k], 0, 0); });
   } catch (...) {
-    for (unsigned k = 0; k < threads; ++k) scratches[k].share = nullptr;
+    unshare();
     throw;
   }
-  for (unsigned k = 0; k < threads; ++k) scratches[k].share = nullptr;
+  unshare();
 }
 
 }  // namespace
@@ -425,7 +437,7 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) 
 }
 
 void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
-  Scratch& first = scratches.front();
+  Scratch& first = scratch(0);
   Reach& root = first.reach[0];
   root.table = nullptr;
   root.runs.clear();
@@ -458,7 +470,7 @@ void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t 
 }
 
 void fillCounters(unsigned threads) {
-  Reach& root = scratches.front().reach[0];
+  Reach& root = scratch(0).reach[0];
   std::size_t size = 0;
   for (const Run& r : root.runs) size += r.size();
   if (size == 0) return;
@@ -467,8 +479,13 @@ void fillCounters(unsigned threads) {
   if (threads > 1 && size >= fillThresholds.shareFrom && fillThresholds.splitDepth > 0) {
     fillShared(threads);
   } else {
-    fillNode(scratches.front(), 0, 0);
+    fillNode(*scratches.front(), 0, 0);
   }
+}
+
+void releaseScratch() {
+  scratches.clear();
+  scratches.shrink_to_fit();
 }
 
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {

@@ -33,5 +33,8 @@ void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t 
 void fillCounters(unsigned threads = 1);
 // Both at once.
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads = 1);
+// Gives back the fill's scratch memory, which is otherwise kept for the
+// next test case; the next fill makes it anew. The numbers taken go too.
+void releaseScratch();
 
 }  // namespace queries

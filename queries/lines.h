@@ -2,10 +2,10 @@
 // place at the end of the output, or the same line many times over.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "output.h"
@@ -29,14 +29,16 @@ inline void putAnswer(Output& out, std::int64_t answer) {
 }
 
 // The answer line of `answer` `times` times, handed on a block of copies at
-// a time.
+// a time. Nothing is allocated: it also writes what a run that ran out of
+// memory still owes.
 inline void putLines(Output& out, std::int64_t answer, std::uint64_t times) {
   std::array<char, 24> text;
   const std::string_view line = answerLine(answer, text);
-  std::string block;
-  while (block.size() + line.size() <= Output::blockSize && block.size() / line.size() < times) block += line;
-  const std::uint64_t perBlock = block.size() / line.size();
-  for (; times >= perBlock && times > 0 && !out.failed(); times -= perBlock) out.put(block);
+  std::array<char, 4096> block;
+  const auto perBlock = static_cast<std::size_t>(std::min<std::uint64_t>(block.size() / line.size(), times));
+  for (std::size_t k = 0; k < perBlock; ++k) std::copy(line.begin(), line.end(), block.data() + k * line.size());
+  const std::string_view copies(block.data(), perBlock * line.size());
+  for (; times >= perBlock && times > 0 && !out.failed(); times -= perBlock) out.put(copies);
   for (; times > 0 && !out.failed(); --times) out.put(line);
 }
 

@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: invalid thread count %s\n", program, queries::quoted(optarg).c_str());
     return tryHelp();
   }
-  if (threads == 0) threads = usableProcessors();
+  // More threads than processors would only take turns on them.
+  if (threads == 0 || threads > usableProcessors()) threads = usableProcessors();
   if (optind < argc) {
     std::fprintf(stderr, "%s: extra operand %s\n", program, queries::quoted(argv[optind]).c_str());
     return tryHelp();

@@ -1,41 +1,103 @@
-// Work on several threads: f(k) for each k below a thread count, one of
-// them on the calling thread, which returns once all are done.
+// Work on several threads: one pool of workers for the process, started
+// the first time a run asks for them and kept to the end, to which every
+// shared step hands its parts. The calling thread works too, so a step
+// gets done on however few workers could be started, none included.
+// Cost: a lock and a wake-up a part; no thread is started per step.
+// Memory: per worker a stack of workerStack bytes; glibc's arenas are
+// bounded to one, so that a worker adds no arena of its own; nothing is
+// allocated to hand out a step.
+// Tested by tests/queries_threads_test.cpp (errors of parts, jobs while
+// others run, fewer workers than parts) and through every step on 1, 2, 3
+// and 8 threads, under ThreadSanitizer in CI.
 #pragma once
 
+#include <pthread.h>
+
+#include <condition_variable>
+#include <cstddef>
 #include <exception>
-#include <system_error>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 namespace queries {
 
-// Calls f(k) for k = 0 to threads - 1, each on a thread of its own (k = 0
-// on this one). A part whose thread cannot be started is done here. What a
-// part throws is thrown here, once every part has ended.
+// One step's work: f(k) for every part k from 0 to parts - 1, each part
+// run once, by whichever thread claims it first.
+class Job {
+ public:
+  template <typename F>
+  Job(unsigned parts, F& f) : parts_(parts), f_(&f), call_([](void* g, unsigned k) { (*static_cast<F*>(g))(k); }) {}
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+ private:
+  friend class Pool;
+  unsigned parts_;
+  void* f_;
+  void (*call_)(void*, unsigned);
+  // Under the pool's lock:
+  unsigned claimed_ = 0, done_ = 0;
+  bool queued_ = false;
+  std::exception_ptr error_;  // the first that a part threw
+  Job* next_ = nullptr;       // in the pool's queue
+};
+
+class Pool {
+ public:
+  // The stack each worker gets: the deepest a step goes is the fill's
+  // recursion, ten levels of a few hundred bytes, and the sorts' few
+  // frames (measured: under 20 KiB, under the sanitizers too).
+  static constexpr std::size_t workerStack = std::size_t{256} << 10;
+
+  // The process's pool.
+  static Pool& shared();
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  // Starts workers until there are `threads - 1` of them beside the
+  // calling thread, as many as can be: one that cannot be started for lack
+  // of memory or of threads is not tried again for this count.
+  void reserve(unsigned threads);
+  // How many workers there are.
+  unsigned workers();
+
+  // Hands the job's parts to the workers, and returns at once.
+  void start(Job& job);
+  // Runs here every part no worker has claimed, waits for the others, and
+  // then throws what a part threw, if any. Every started job is finished.
+  void finish(Job& job);
+
+ private:
+  Pool() = default;
+  static void* work(void* pool);
+  // Claims the next part of `job`, which has one left; unlocked meanwhile,
+  // runs it; notes that it is done.
+  void runPart(Job& job, std::unique_lock<std::mutex>& lock);
+
+  std::mutex mutex_;
+  std::condition_variable work_;      // a job has a part to claim, or the pool stops
+  std::condition_variable finished_;  // a part is done
+  Job* first_ = nullptr;              // jobs with parts to claim, oldest first
+  Job* last_ = nullptr;
+  bool stopping_ = false;
+  std::vector<pthread_t> workers_;
+  unsigned tried_ = 1;  // the most threads asked for so far
+};
+
+// Calls f(k) for k = 0 to threads - 1, on the pool's workers and this
+// thread, and returns once all are done; throws what one of them threw.
 template <typename F>
 void forEachThread(unsigned threads, F f) {
-  std::vector<std::exception_ptr> errors(threads);
-  const auto part = [&](unsigned k) {
-    try {
-      f(k);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (unsigned k = 1; k < threads; ++k) {
-      try {
-        helpers.emplace_back(part, k);
-      } catch (const std::system_error&) {
-        part(k);
-      }
-    }
-    if (threads > 0) part(0);
-  }  // every helper joined
-  for (const std::exception_ptr& e : errors) {
-    if (e) std::rethrow_exception(e);
+  if (threads <= 1) {
+    if (threads == 1) f(0);
+    return;
   }
+  Pool& pool = Pool::shared();
+  pool.reserve(threads);
+  Job job(threads, f);
+  pool.start(job);
+  pool.finish(job);
 }
 
 }  // namespace queries

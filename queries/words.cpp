@@ -212,6 +212,7 @@ Reading readTestCase(Input& in, int testCase, TestCase& words, Rejection& reject
   words.n = n.value;
   words.m = m.value;
   words.patternsRead = 0;
+  words.answered = 0;
   words.patterns.clear();
   return readNumbers(in, words, rejection) ? Reading::testCase : Reading::rejected;
 }

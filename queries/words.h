@@ -32,6 +32,7 @@ struct TestCase {
   std::vector<std::uint64_t> patterns;
   std::uint32_t missingPatterns = 0;  // after those of the batch present
   std::int32_t patternsRead = 0;      // of the test case, this batch's included
+  std::int32_t answered = 0;          // patterns of the test case whose answers are written
 };
 
 enum class Reading { testCase, ended, rejected };

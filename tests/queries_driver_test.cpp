@@ -342,6 +342,8 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
       {"1 1 5 5 1 1 x 5 1 1 5 5", "1\n", "test case 2, number 1: 'x' is not a number of 1 to 9 digits"},
       {"1 1 5 5 1 1 5a 5", "1\n", "test case 2, number 1: '5a' is not a number of 1 to 9 digits"},
       {"2 1 1 1234567890 5", "", "test case 1, number 2: '1234567890' is not a number of 1 to 9 digits"},
+      {"1 1 12345678x 5", "", "test case 1, number 1: '12345678x' is not a number of 1 to 9 digits"},
+      {"1 1 5 12345678x", "", "test case 1, pattern 1: '12345678x' is not a pattern of 1 to 9 digits and '?'"},
       {"1 2 5 5 ?x", "", "test case 1, pattern 2: '?x' is not a pattern of 1 to 9 digits and '?'"},
       {"1 1 5 ??????????", "",
        "test case 1, pattern 1: '"

@@ -1,11 +1,17 @@
 // The queries binary in a scratch folder: exact bytes, exit status and
 // standard error for good input, input cut short, bad input and bad output.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "e2e.h"
 
@@ -167,7 +173,8 @@ TEST(QueriesBinary, AnyThreadCountGivesTheSameBytes) {
   ASSERT_EQ(alone.status, 0);
   ASSERT_TRUE(alone.output.has_value());
   EXPECT_EQ(std::count(alone.output->begin(), alone.output->end(), '\n'), 3000 + 5000 * 2 + 70000 + 2);
-  for (const char* threads : {"--threads=2", "--threads=3", "--threads=8", "--thr=2", "--threads=0", ""}) {
+  for (const char* threads :
+       {"--threads=2", "--threads=3", "--threads=8", "--threads=1024", "--thr=2", "--threads=0", ""}) {
     expectClean(queries(input, {}, {threads}), *alone.output);
   }
 }
@@ -190,6 +197,62 @@ TEST(QueriesBinary, ABadThreadCountIsRefused) {
     EXPECT_EQ(run.errors, c.message + tryHelp) << c.arguments;
     EXPECT_EQ(run.output, std::nullopt) << c.arguments;
   }
+}
+
+// The threads of a running queries, counted while it waits for the rest of
+// its input from a pipe: its workers start with the first test case and
+// stay to the end.
+int threadsWhileWaiting(const std::string& arguments) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
+  const std::filesystem::path dir = mkdtemp(pattern.data());
+  const std::filesystem::path in = dir / "queries.in";
+  EXPECT_EQ(mkfifo(in.c_str(), 0600), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execl(QUERIES_BIN, QUERIES_BIN, arguments.empty() ? nullptr : arguments.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const int fifo = open(in.c_str(), O_WRONLY);
+  const std::string first = "1 1 5 5\n1 1 ";  // a test case, and the counts of the next
+  EXPECT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const std::filesystem::path tasks = "/proc/" + std::to_string(child) + "/task";
+  const auto count = [&tasks] {
+    std::error_code error;
+    const auto listing = std::filesystem::directory_iterator(tasks, error);
+    return error ? 0 : static_cast<int>(std::distance(listing, std::filesystem::directory_iterator()));
+  };
+  // Settled: the same count a tenth of a second apart, once the first
+  // answer is due (the workers, if any, are started by then).
+  int threads = count();
+  for (int tries = 0; tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int now = count();
+    if (now == threads && tries >= 2) break;
+    threads = now;
+  }
+  const std::string rest = "7 7\n";
+  EXPECT_EQ(write(fifo, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(fifo);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(readFile(dir / "queries.out"), "1\n1\n");
+  std::filesystem::remove_all(dir);
+  return threads;
+}
+
+TEST(QueriesBinary, ByDefaultOneThreadAProcessorAndNeverMore) {
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  const int processors = CPU_COUNT(&set);
+  // A sanitizer's own threads, if any, come on top of the run's.
+  const int one = threadsWhileWaiting("--threads=1");
+  ASSERT_GE(one, 1);
+  EXPECT_EQ(threadsWhileWaiting(""), one + processors - 1);
+  EXPECT_EQ(threadsWhileWaiting("--threads=0"), one + processors - 1);
+  EXPECT_EQ(threadsWhileWaiting("--threads=1024"), one + processors - 1);
+  EXPECT_EQ(threadsWhileWaiting("--threads=2"), one + std::min(processors, 2) - 1);
 }
 
 TEST(QueriesBinary, HugeCountsInAShortFile) {

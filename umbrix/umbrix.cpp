@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace umbrix {
 
@@ -50,9 +51,7 @@ bool readValues(Input& in, std::array<std::int32_t, 4>& v, std::array<std::uint6
   return true;
 }
 
-}  // namespace
-
-Outcome runUmbrix(const Source& source, const Sink& sink) {
+Outcome run(const Source& source, const Sink& sink) {
   Input in(source);
   Outcome outcome;
   std::array<std::int32_t, 4> v{};
@@ -85,6 +84,16 @@ Outcome runUmbrix(const Source& source, const Sink& sink) {
   out.flush();
   if (out.failed()) return {2, true, std::strerror(out.error())};
   return {};
+}
+
+}  // namespace
+
+Outcome runUmbrix(const Source& source, const Sink& sink) {
+  try {
+    return run(source, sink);
+  } catch (const std::bad_alloc&) {
+    return {2, false, "out of memory"};  // short: no allocation
+  }
 }
 
 }  // namespace umbrix

@@ -1,0 +1,108 @@
+// The pool of workers: see threads.h.
+#include "threads.h"
+
+#include <malloc.h>
+
+#include <new>
+
+namespace queries {
+
+Pool& Pool::shared() {
+  // Made at the first call, never before main: its making allocates nothing.
+  static Pool pool;
+  return pool;
+}
+
+Pool::~Pool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (const pthread_t worker : workers_) pthread_join(worker, nullptr);
+}
+
+void Pool::reserve(unsigned threads) {
+  const std::lock_guard lock(mutex_);
+  if (threads <= tried_) return;
+  tried_ = threads;
+#ifdef M_ARENA_MAX
+  // glibc gives each thread that allocates an arena of its own, 64 MiB of
+  // address space each: with one for all, memory does not grow with the
+  // workers (they allocate little, and rarely).
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  try {
+    workers_.reserve(threads - 1);
+  } catch (const std::bad_alloc&) {
+    return;  // the run goes on with the workers it has
+  }
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  if (pthread_attr_setstacksize(&attributes, workerStack) == 0) {
+    while (workers_.size() + 1 < threads) {
+      pthread_t worker;
+      if (pthread_create(&worker, &attributes, work, this) != 0) break;
+      workers_.push_back(worker);  // reserved: cannot throw
+    }
+  }
+  pthread_attr_destroy(&attributes);
+}
+
+unsigned Pool::workers() {
+  const std::lock_guard lock(mutex_);
+  return static_cast<unsigned>(workers_.size());
+}
+
+void Pool::start(Job& job) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (job.parts_ <= 1 || workers_.empty()) return;  // finish() does it all
+    job.queued_ = true;
+    (last_ != nullptr ? last_->next_ : first_) = &job;
+    last_ = &job;
+  }
+  work_.notify_all();
+}
+
+void Pool::runPart(Job& job, std::unique_lock<std::mutex>& lock) {
+  const unsigned part = job.claimed_++;
+  if (job.claimed_ == job.parts_ && job.queued_) {
+    // Every part claimed: out of the queue, a few jobs long at most.
+    Job* before = nullptr;
+    for (Job* j = first_; j != &job; j = j->next_) before = j;
+    (before != nullptr ? before->next_ : first_) = job.next_;
+    if (last_ == &job) last_ = before;
+    job.next_ = nullptr;
+    job.queued_ = false;
+  }
+  lock.unlock();
+  std::exception_ptr error;
+  try {
+    job.call_(job.f_, part);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  lock.lock();
+  if (error && !job.error_) job.error_ = error;
+  if (++job.done_ == job.parts_) finished_.notify_all();
+}
+
+void Pool::finish(Job& job) {
+  std::unique_lock lock(mutex_);
+  while (job.claimed_ < job.parts_) runPart(job, lock);
+  finished_.wait(lock, [&job] { return job.done_ == job.parts_; });
+  if (job.error_) std::rethrow_exception(job.error_);
+}
+
+void* Pool::work(void* self) {
+  Pool& pool = *static_cast<Pool*>(self);
+  std::unique_lock lock(pool.mutex_);
+  for (;;) {
+    pool.work_.wait(lock, [&pool] { return pool.stopping_ || pool.first_ != nullptr; });
+    if (pool.stopping_) return nullptr;
+    pool.runPart(*pool.first_, lock);
+  }
+}
+
+}  // namespace queries

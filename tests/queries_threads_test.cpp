@@ -1,0 +1,133 @@
+// The pool of workers: every part run once, on however many workers; what a
+// part throws, on any thread, thrown by the step; a step while another job
+// is still out; the workers started once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "threads.h"
+
+namespace {
+
+using namespace queries;
+
+TEST(Threads, EveryPartRunsOnceWhateverTheThreadCount) {
+  for (const unsigned threads : {0u, 1u, 2u, 3u, 8u, 33u}) {
+    std::vector<std::atomic<int>> runs(threads);
+    forEachThread(threads, [&runs](unsigned k) { ++runs[k]; });
+    for (unsigned k = 0; k < threads; ++k) EXPECT_EQ(runs[k], 1) << threads << " threads, part " << k;
+  }
+}
+
+TEST(Threads, WorkersAreStartedOnceAndKept) {
+  Pool& pool = Pool::shared();
+  pool.reserve(3);
+  const unsigned workers = pool.workers();
+  EXPECT_GE(workers, 2u);
+  forEachThread(3, [](unsigned) {});
+  forEachThread(2, [](unsigned) {});
+  pool.reserve(3);
+  EXPECT_EQ(pool.workers(), workers);  // no new ones for what there were enough for
+}
+
+// Holds every part until `parts` have begun, so that each runs on a thread
+// of its own; false when they did not all begin (too few workers).
+class Barrier {
+ public:
+  explicit Barrier(unsigned parts) : left_(parts) {}
+  bool arrive() {
+    std::unique_lock lock(mutex_);
+    if (--left_ == 0) all_.notify_all();
+    return all_.wait_for(lock, std::chrono::seconds(10), [this] { return left_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_;
+  unsigned left_;
+};
+
+TEST(Threads, WhatAPartThrowsOnAWorkerIsThrownByTheStep) {
+  constexpr unsigned threads = 3;
+  Pool::shared().reserve(threads);
+  if (Pool::shared().workers() + 1 < threads) GTEST_SKIP() << "too few workers could be started";
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const bool allocation : {true, false}) {
+    Barrier barrier(threads);
+    std::atomic<int> onWorkers{0};
+    const auto step = [&] {
+      forEachThread(threads, [&](unsigned) {
+        ASSERT_TRUE(barrier.arrive());
+        if (std::this_thread::get_id() == caller) return;
+        if (++onWorkers == 1) {
+          if (allocation) throw std::bad_alloc();
+          throw std::runtime_error("part");
+        }
+      });
+    };
+    if (allocation) {
+      EXPECT_THROW(step(), std::bad_alloc);
+    } else {
+      EXPECT_THROW(step(), std::runtime_error);
+    }
+    EXPECT_GE(onWorkers, 2);  // the other parts still ran to their end
+  }
+  // And on the calling thread.
+  EXPECT_THROW(forEachThread(threads,
+                             [&](unsigned k) {
+                               if (k == 0) throw std::bad_alloc();
+                             }),
+               std::bad_alloc);
+  // The pool works on after errors.
+  std::atomic<int> runs{0};
+  forEachThread(threads, [&runs](unsigned) { ++runs; });
+  EXPECT_EQ(runs, 3);
+}
+
+TEST(Threads, AStepWhileAnotherJobIsOut) {
+  // A job started and not yet finished, as the read-ahead counting is,
+  // holds one worker; steps meanwhile get done by the others and the
+  // calling thread, and the job's part is done once, here if no worker
+  // took it.
+  Pool& pool = Pool::shared();
+  pool.reserve(2);
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<int> background{0};
+    auto count = [&background](unsigned) { ++background; };
+    Job job(1, count);
+    pool.start(job);
+    std::vector<std::atomic<int>> runs(4);
+    forEachThread(4, [&runs](unsigned k) { ++runs[k]; });
+    pool.finish(job);
+    EXPECT_EQ(background, 1);
+    for (const auto& r : runs) EXPECT_EQ(r, 1);
+  }
+}
+
+TEST(Threads, JobsFromSeveralThreadsAtOnce) {
+  // Two callers hand steps to one pool at once (as tests and fuzzers may):
+  // each step's parts are all done, each once.
+  std::vector<std::thread> callers;
+  std::atomic<int> wrong{0};
+  for (int c = 0; c < 2; ++c) {
+    callers.emplace_back([&wrong] {
+      for (int round = 0; round < 200; ++round) {
+        std::vector<std::atomic<int>> runs(3);
+        forEachThread(3, [&runs](unsigned k) { ++runs[k]; });
+        for (const auto& r : runs) wrong += r != 1;
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
