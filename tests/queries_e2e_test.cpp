@@ -243,12 +243,14 @@ int threadsWhileWaiting(const std::string& arguments) {
 }
 
 TEST(QueriesBinary, ByDefaultOneThreadAProcessorAndNeverMore) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "the thread sanitizer starts a thread of its own beside the first one a program starts";
+#endif
   cpu_set_t set;
   ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
   const int processors = CPU_COUNT(&set);
-  // A sanitizer's own threads, if any, come on top of the run's.
   const int one = threadsWhileWaiting("--threads=1");
-  ASSERT_GE(one, 1);
+  ASSERT_EQ(one, 1);
   EXPECT_EQ(threadsWhileWaiting(""), one + processors - 1);
   EXPECT_EQ(threadsWhileWaiting("--threads=0"), one + processors - 1);
   EXPECT_EQ(threadsWhileWaiting("--threads=1024"), one + processors - 1);
