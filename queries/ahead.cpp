@@ -99,7 +99,7 @@ void Ahead::add(const TestCase& words, Output& out, std::size_t chunkWords) {
   std::swap(reading_, counted_);
   // Counted by a worker while the reading goes on, or, where there is none,
   // here when its answers are due.
-  counting_.emplace(1, countChunk_);
+  counting_.emplace("count chunk", 1, countChunk_);
   Pool::shared().start(*counting_);
 }
 
@@ -117,6 +117,7 @@ void Ahead::awaitCounting() {
 
 void Ahead::writeCounted(Output& out) {
   awaitCounting();
+  const Span span(counted_.cases.empty() ? nullptr : "write chunk");
   write(counted_, out, true);
   counted_.clear();
 }
@@ -126,7 +127,7 @@ void Ahead::finish(Output& out, unsigned threads) {
   if (reading_.cases.empty()) return;
   const std::size_t patterns = reading_.codes.size();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, patterns));
-  forEachThread(threads, [this, patterns, threads](unsigned k) {
+  forEachThread("count small cases", threads, [this, patterns, threads](unsigned k) {
     count(reading_, patterns * k / threads, patterns * (k + 1) / threads);
   });
   write(reading_, out, true);

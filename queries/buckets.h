@@ -92,7 +92,7 @@ class Buckets {
     for (std::size_t k = 0; k < buckets_.size(); ++k) start[k + 1] = start[k] + buckets_[k].size();
     out.resize(start.back());
     std::atomic<std::size_t> next{0};
-    forEachThread(threads, [&](unsigned) {
+    forEachThread("copy buckets", threads, [&](unsigned) {
       for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < buckets_.size();) {
         const Bucket& b = buckets_[k];
         for (std::size_t j = 0; j < b.blocks.size(); ++j) {
@@ -103,7 +103,7 @@ class Buckets {
     });
     release();
     next = 0;
-    forEachThread(threads, [&](unsigned) {
+    forEachThread("sort buckets", threads, [&](unsigned) {
       std::vector<std::uint32_t> items;
       std::vector<std::size_t> counts;
       for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < buckets_.size();) {

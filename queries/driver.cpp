@@ -26,6 +26,7 @@
 #include "sorted.h"
 #include "sweep.h"
 #include "threads.h"
+#include "trace.h"
 #include "words.h"
 
 namespace queries {
@@ -80,10 +81,12 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::ui
   answers.resize(patterns.size());
   const std::size_t n = patterns.size();
   if (threads <= 1 || n < threadLimits.sharedEvaluation) {
+    const Span span("evaluate");
     evaluateRange(patterns, 0, n, answers);
     return;
   }
-  forEachThread(threads, [&](unsigned k) { evaluateRange(patterns, n * k / threads, n * (k + 1) / threads, answers); });
+  forEachThread("evaluate", threads,
+                [&](unsigned k) { evaluateRange(patterns, n * k / threads, n * (k + 1) / threads, answers); });
 }
 
 // Whether the test case is small enough to count pair by pair: a trie, and
@@ -111,10 +114,14 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
     return;
   }
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
-  sortByKey(words.patterns, answers);
+  {
+    const Span span("sort keys");
+    sortByKey(words.patterns, answers);
+  }
   buildTrie(words.patterns, threads);
   fillCounters(threads);
   evaluateAll(words.patterns, answers, threads);
+  const Span span("write answers");
   const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
   for (std::size_t j = 0; j < present; ++j) putAnswer(out, answerOf(j));
   if (words.missingPatterns > 0) putLines(out, answerOf(present), words.missingPatterns);
@@ -162,6 +169,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
   }
   if (ahead != nullptr) ahead->finish(out, threads);
   if (got == Reading::testCase) {
+    const Span span(words.n >= traced ? "sort numbers" : nullptr);
     if (isSmall(words)) {
       if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
     } else if (dealt) {
@@ -233,6 +241,7 @@ Outcome runTestCases(Input& in, Output& out, unsigned threads) {
   }
   if (outcome.status == 0) readFailed(in, outcome);
   out.flush();
+  trace::write();
   if (out.failed()) return {2, true, std::strerror(out.error())};
   return outcome;
 }

@@ -44,6 +44,7 @@
 #include "sorted.h"
 #include "sweep.h"
 #include "threads.h"
+#include "trace.h"
 #include "trie.h"
 
 namespace queries {
@@ -414,7 +415,7 @@ void fillShared(unsigned threads) {
       if (k > 0) s.reach[0].runs = scratches[0]->reach[0].runs;
       s.reach[0].table = nullptr;
     }
-    forEachThread(threads, [](unsigned k) { fillNode(*scratches[k], 0, 0); });
+    forEachThread("fill", threads, [](unsigned k) { fillNode(*scratches[k], 0, 0); });
   } catch (...) {
     unshare();
     throw;
@@ -479,6 +480,7 @@ void fillCounters(unsigned threads) {
   if (threads > 1 && size >= fillThresholds.shareFrom && fillThresholds.splitDepth > 0) {
     fillShared(threads);
   } else {
+    const Span span("fill");
     fillNode(*scratches.front(), 0, 0);
   }
 }

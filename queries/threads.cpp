@@ -79,6 +79,7 @@ void Pool::runPart(Job& job, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   std::exception_ptr error;
   try {
+    const Span span(job.name_);
     job.call_(job.f_, part);
   } catch (...) {
     error = std::current_exception();
@@ -91,7 +92,10 @@ void Pool::runPart(Job& job, std::unique_lock<std::mutex>& lock) {
 void Pool::finish(Job& job) {
   std::unique_lock lock(mutex_);
   while (job.claimed_ < job.parts_) runPart(job, lock);
-  finished_.wait(lock, [&job] { return job.done_ == job.parts_; });
+  if (job.done_ < job.parts_) {
+    const Span span("wait");
+    finished_.wait(lock, [&job] { return job.done_ == job.parts_; });
+  }
   if (job.error_) std::rethrow_exception(job.error_);
 }
 

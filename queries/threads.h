@@ -19,19 +19,24 @@
 #include <mutex>
 #include <vector>
 
+#include "trace.h"
+
 namespace queries {
 
 // One step's work: f(k) for every part k from 0 to parts - 1, each part
-// run once, by whichever thread claims it first.
+// run once, by whichever thread claims it first. `name` (a literal) names
+// the step on a timeline.
 class Job {
  public:
   template <typename F>
-  Job(unsigned parts, F& f) : parts_(parts), f_(&f), call_([](void* g, unsigned k) { (*static_cast<F*>(g))(k); }) {}
+  Job(const char* name, unsigned parts, F& f)
+      : name_(name), parts_(parts), f_(&f), call_([](void* g, unsigned k) { (*static_cast<F*>(g))(k); }) {}
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
  private:
   friend class Pool;
+  const char* name_;
   unsigned parts_;
   void* f_;
   void (*call_)(void*, unsigned);
@@ -87,15 +92,17 @@ class Pool {
 
 // Calls f(k) for k = 0 to threads - 1, on the pool's workers and this
 // thread, and returns once all are done; throws what one of them threw.
+// `name` names the step on a timeline.
 template <typename F>
-void forEachThread(unsigned threads, F f) {
+void forEachThread(const char* name, unsigned threads, F f) {
   if (threads <= 1) {
+    const Span span(name);
     if (threads == 1) f(0);
     return;
   }
   Pool& pool = Pool::shared();
   pool.reserve(threads);
-  Job job(threads, f);
+  Job job(name, threads, f);
   pool.start(job);
   pool.finish(job);
 }

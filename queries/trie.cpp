@@ -106,7 +106,7 @@ void buildTrie(std::span<const std::uint64_t> items, unsigned threads) {
   const std::size_t parts = items.size() >= sharedBuildFrom ? std::max<std::size_t>(1, threads) : 1;
   const auto stretch = [&](std::size_t k) { return items.size() / parts * k + std::min(k, items.size() % parts); };
   std::vector<Depths> made(parts);
-  forEachThread(static_cast<unsigned>(parts),
+  forEachThread("count nodes", static_cast<unsigned>(parts),
                 [&](unsigned k) { made[k] = countNodes(items, stretch(k), stretch(k + 1)); });
   Depths total{};
   for (const Depths& m : made) {
@@ -131,7 +131,7 @@ void buildTrie(std::span<const std::uint64_t> items, unsigned threads) {
   nodes[0] = {absent, 0};
   cnt[0] = 0;
   std::vector<std::vector<Added>> later(parts);
-  forEachThread(static_cast<unsigned>(parts),
+  forEachThread("make nodes", static_cast<unsigned>(parts),
                 [&](unsigned k) { makeNodes(items, stretch(k), stretch(k + 1), first[k], later[k]); });
   for (const std::vector<Added>& part : later) {
     for (const Added& a : part) {

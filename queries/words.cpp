@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 
+#include "trace.h"
+
 namespace queries {
 
 Key padKey(std::string_view word) {
@@ -107,6 +109,7 @@ bool reject(Input& in, const TestCase& words, const char* item, std::int64_t k, 
 // Reads the number words of the test case. False when one is outside the
 // format (`rejection` says which).
 bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
+  const Span span(words.n >= traced ? "read numbers" : nullptr);
   words.numbers.clear();
   const bool deal = static_cast<std::size_t>(words.n) >= words.dealFrom;
   if (deal || words.dealt) words.buckets.reset(numberBits);  // what an earlier test case left goes too
@@ -133,6 +136,7 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
 
 bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& rejection) {
   const std::int32_t count = std::min(budget, words.m - words.patternsRead);
+  const Span span(count >= traced ? "read patterns" : nullptr);
   words.patterns.clear();
   const std::int64_t missing = readList(in, count, [&](std::string_view word, int k) {
     std::uint32_t code;

@@ -37,6 +37,9 @@ struct TestCase {
 
 enum class Reading { testCase, ended, rejected };
 
+// The fewest words of a list whose reading shows on a run's timeline.
+inline constexpr std::int32_t traced = 1 << 12;
+
 // Where and why a test case is outside the format.
 struct Rejection {
   std::uint64_t line = 0;  // of the offending item

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <new>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -184,20 +183,22 @@ TEST(OutOfMemory, QueriesAtEveryAllocationOnOneTwoAndThreeThreads) {
       ASSERT_FALSE(outcome.aboutOutput) << context;
       // Where it stopped: nothing named (before the first test case), a
       // test case, or a pattern of one whose earlier batches are answered.
-      std::smatch where;
-      static const std::regex form(
-          R"(^(?:test case (\d+)(?:, pattern (\d+))?: )?out of memory(?: \(\d+ numbers, \d+ patterns\))?$)");
-      ASSERT_TRUE(std::regex_match(outcome.message, where, form)) << context << ": " << outcome.message;
+      std::size_t testCase = 0, pattern = 1;
+      const char* const text = outcome.message.c_str();
+      int end = 0;
+      const bool named =
+          std::sscanf(text, "test case %zu, pattern %zu: out of memory%n", &testCase, &pattern, &end) == 2 ||
+          std::sscanf(text, "test case %zu: out of memory%n", &testCase, &end) == 1 ||
+          std::sscanf(text, "out of memory%n", &end) == 0;
+      ASSERT_TRUE(named && end > 0) << context << ": " << outcome.message;
+      const std::string rest = outcome.message.substr(static_cast<std::size_t>(end));
+      ASSERT_TRUE(rest.empty() || (rest.starts_with(" (") && rest.ends_with(" patterns)"))) << context << ": " << rest;
+      ASSERT_LE(testCase, sample.answers.size()) << context;
       std::string before;
-      if (where[1].matched) {
-        const std::size_t testCase = std::stoul(where[1]);
-        ASSERT_LE(testCase, sample.answers.size()) << context;
-        const std::size_t answered = where[2].matched ? std::stoul(where[2]) - 1 : 0;
-        for (std::size_t t = 0; t + 1 < testCase; ++t) {
-          for (const std::string& line : sample.answers[t]) before += line;
-        }
-        for (std::size_t j = 0; j < answered; ++j) before += sample.answers[testCase - 1].at(j);
+      for (std::size_t t = 0; t + 1 < testCase; ++t) {
+        for (const std::string& line : sample.answers[t]) before += line;
       }
+      for (std::size_t j = 0; j + 1 < pattern; ++j) before += sample.answers[testCase - 1].at(j);
       ASSERT_EQ(output, before) << context << ": " << outcome.message;
     }
     EXPECT_GT(failures, 100) << threads << " threads";

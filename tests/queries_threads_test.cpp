@@ -22,7 +22,7 @@ using namespace queries;
 TEST(Threads, EveryPartRunsOnceWhateverTheThreadCount) {
   for (const unsigned threads : {0u, 1u, 2u, 3u, 8u, 33u}) {
     std::vector<std::atomic<int>> runs(threads);
-    forEachThread(threads, [&runs](unsigned k) { ++runs[k]; });
+    forEachThread("test", threads, [&runs](unsigned k) { ++runs[k]; });
     for (unsigned k = 0; k < threads; ++k) EXPECT_EQ(runs[k], 1) << threads << " threads, part " << k;
   }
 }
@@ -32,8 +32,8 @@ TEST(Threads, WorkersAreStartedOnceAndKept) {
   pool.reserve(3);
   const unsigned workers = pool.workers();
   EXPECT_GE(workers, 2u);
-  forEachThread(3, [](unsigned) {});
-  forEachThread(2, [](unsigned) {});
+  forEachThread("test", 3, [](unsigned) {});
+  forEachThread("test", 2, [](unsigned) {});
   pool.reserve(3);
   EXPECT_EQ(pool.workers(), workers);  // no new ones for what there were enough for
 }
@@ -64,7 +64,7 @@ TEST(Threads, WhatAPartThrowsOnAWorkerIsThrownByTheStep) {
     Barrier barrier(threads);
     std::atomic<int> onWorkers{0};
     const auto step = [&] {
-      forEachThread(threads, [&](unsigned) {
+      forEachThread("test", threads, [&](unsigned) {
         ASSERT_TRUE(barrier.arrive());
         if (std::this_thread::get_id() == caller) return;
         if (++onWorkers == 1) {
@@ -81,14 +81,14 @@ TEST(Threads, WhatAPartThrowsOnAWorkerIsThrownByTheStep) {
     EXPECT_GE(onWorkers, 2);  // the other parts still ran to their end
   }
   // And on the calling thread.
-  EXPECT_THROW(forEachThread(threads,
+  EXPECT_THROW(forEachThread("test", threads,
                              [&](unsigned k) {
                                if (k == 0) throw std::bad_alloc();
                              }),
                std::bad_alloc);
   // The pool works on after errors.
   std::atomic<int> runs{0};
-  forEachThread(threads, [&runs](unsigned) { ++runs; });
+  forEachThread("test", threads, [&runs](unsigned) { ++runs; });
   EXPECT_EQ(runs, 3);
 }
 
@@ -102,10 +102,10 @@ TEST(Threads, AStepWhileAnotherJobIsOut) {
   for (int round = 0; round < 200; ++round) {
     std::atomic<int> background{0};
     auto count = [&background](unsigned) { ++background; };
-    Job job(1, count);
+    Job job("test", 1, count);
     pool.start(job);
     std::vector<std::atomic<int>> runs(4);
-    forEachThread(4, [&runs](unsigned k) { ++runs[k]; });
+    forEachThread("test", 4, [&runs](unsigned k) { ++runs[k]; });
     pool.finish(job);
     EXPECT_EQ(background, 1);
     for (const auto& r : runs) EXPECT_EQ(r, 1);
@@ -121,7 +121,7 @@ TEST(Threads, JobsFromSeveralThreadsAtOnce) {
     callers.emplace_back([&wrong] {
       for (int round = 0; round < 200; ++round) {
         std::vector<std::atomic<int>> runs(3);
-        forEachThread(3, [&runs](unsigned k) { ++runs[k]; });
+        forEachThread("test", 3, [&runs](unsigned k) { ++runs[k]; });
         for (const auto& r : runs) wrong += r != 1;
       }
     });
