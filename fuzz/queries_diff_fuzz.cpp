@@ -13,6 +13,7 @@
 #include "queries_oracle.h"
 #include "run_text.h"
 #include "trie.h"
+#include "words.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   queries::fillThresholds.splitDepth = 1 + data[0] % 3;
   queries::threadLimits = {1 + data[0] % 5u, 0, 0};
   queries::sharedBuildFrom = 0;
+  queries::sharedReading = {2 + data[0] % 61u, 1};
   queries::directLimits = data[0] & 0x80 ? queries::DirectLimits{0, 0} : direct;
   queries::patternsPerBatch = data[0] & 0x40 ? 3 : batch;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

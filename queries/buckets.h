@@ -57,11 +57,13 @@ inline void sortBucket(std::uint32_t* from, std::size_t size, std::uint32_t* to,
 }
 
 // Items below 2^bits dealt into 1024 buckets by their top ten bits as they
-// come (put), then sorted into one list (sortInto). A bucket is a list of
-// blocks: nothing is copied as it grows, and the memory is that of the
-// items and at most one part-filled block a bucket. The blocks come from
-// mappings of their own, so that once sorted their memory goes back to the
-// system, not to the heap's free lists, where it would stay counted.
+// come (put), then sorted into one list (sortInto). Several dealers can
+// deal at once, each into buckets of its own, which the sort then takes
+// together. A bucket is a list of blocks: nothing is copied as it grows,
+// and the memory is that of the items and at most one part-filled block a
+// bucket and dealer. The blocks come from mappings of their own, so that
+// once sorted their memory goes back to the system, not to the heap's free
+// lists, where it would stay counted.
 class Buckets {
  public:
   static constexpr int topBits = 10;
@@ -73,14 +75,18 @@ class Buckets {
   Buckets& operator=(const Buckets&) = delete;
   ~Buckets() { release(); }
 
-  // Empties the buckets, for items below 2^bits (bits 11 to 32).
-  void reset(int bits) {
+  // Empties the buckets, for items below 2^bits (bits 11 to 32), dealt by
+  // `dealers` dealers at once.
+  void reset(int bits, unsigned dealers = 1) {
     release();
+    if (dealers_.size() < dealers) dealers_.resize(dealers);
     shift_ = bits - topBits;
   }
-  void put(std::uint32_t x) {
-    Bucket& b = buckets_[x >> shift_];
-    if (b.at == b.end) grow(b);
+  // Deals an item; each dealer on one thread at a time.
+  void put(std::uint32_t x, unsigned dealer = 0) {
+    Dealer& d = dealers_[dealer];
+    Bucket& b = d.buckets[x >> shift_];
+    if (b.at == b.end) grow(d, b);
     *b.at++ = x;
   }
   // Sorts every item into `out`, on up to `threads` threads, and empties
@@ -88,16 +94,23 @@ class Buckets {
   // bucket's sort then needs a second buffer of its size, and the peak
   // stays twice the items, however many fall in one bucket.
   void sortInto(std::vector<std::uint32_t>& out, unsigned threads) {
-    std::vector<std::size_t> start(buckets_.size() + 1);
-    for (std::size_t k = 0; k < buckets_.size(); ++k) start[k + 1] = start[k] + buckets_[k].size();
+    constexpr std::size_t count = std::size_t{1} << topBits;
+    std::vector<std::size_t> start(count + 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      start[k + 1] = start[k];
+      for (const Dealer& d : dealers_) start[k + 1] += d.buckets[k].size();
+    }
     out.resize(start.back());
     std::atomic<std::size_t> next{0};
     forEachThread("copy buckets", threads, [&](unsigned) {
-      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < buckets_.size();) {
-        const Bucket& b = buckets_[k];
-        for (std::size_t j = 0; j < b.blocks.size(); ++j) {
-          const std::uint32_t* const block = b.blocks[j];
-          std::copy(block, j + 1 < b.blocks.size() ? block + blockSize : b.at, out.data() + start[k] + j * blockSize);
+      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+        std::uint32_t* to = out.data() + start[k];
+        for (const Dealer& d : dealers_) {
+          const Bucket& b = d.buckets[k];
+          for (std::size_t j = 0; j < b.blocks.size(); ++j) {
+            const std::uint32_t* const block = b.blocks[j];
+            to = std::copy(block, j + 1 < b.blocks.size() ? block + blockSize : b.at, to);
+          }
         }
       }
     });
@@ -106,7 +119,7 @@ class Buckets {
     forEachThread("sort buckets", threads, [&](unsigned) {
       std::vector<std::uint32_t> items;
       std::vector<std::size_t> counts;
-      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < buckets_.size();) {
+      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
         items.assign(out.data() + start[k], out.data() + start[k + 1]);
         sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts);
       }
@@ -122,31 +135,36 @@ class Buckets {
       return blocks.empty() ? 0 : blocks.size() * blockSize - static_cast<std::size_t>(end - at);
     }
   };
+  struct Dealer {
+    std::array<Bucket, std::size_t{1} << topBits> buckets;
+    std::vector<std::uint32_t*> slabs;  // mapped, each slabSize items
+    std::uint32_t* free = nullptr;      // the next block of the last slab
+  };
 
-  void grow(Bucket& b) {
-    if (slabs_.empty() || free_ == slabs_.back() + slabSize) {
-      slabs_.reserve(slabs_.size() + 1);  // first, so that a failure leaks no mapping
+  static void grow(Dealer& d, Bucket& b) {
+    if (d.slabs.empty() || d.free == d.slabs.back() + slabSize) {
+      d.slabs.reserve(d.slabs.size() + 1);  // first, so that a failure leaks no mapping
       void* const slab =
           mmap(nullptr, slabSize * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (slab == MAP_FAILED) throw std::bad_alloc();
-      slabs_.push_back(static_cast<std::uint32_t*>(slab));
-      free_ = slabs_.back();
+      d.slabs.push_back(static_cast<std::uint32_t*>(slab));
+      d.free = d.slabs.back();
     }
-    b.blocks.push_back(free_);
-    b.at = free_;
-    b.end = free_ + blockSize;
-    free_ += blockSize;
+    b.blocks.push_back(d.free);
+    b.at = d.free;
+    b.end = d.free + blockSize;
+    d.free += blockSize;
   }
   void release() {
-    for (std::uint32_t* const slab : slabs_) munmap(slab, slabSize * sizeof(std::uint32_t));
-    slabs_.clear();
-    free_ = nullptr;
-    for (Bucket& b : buckets_) b = Bucket{};
+    for (Dealer& d : dealers_) {
+      for (std::uint32_t* const slab : d.slabs) munmap(slab, slabSize * sizeof(std::uint32_t));
+      d.slabs.clear();
+      d.free = nullptr;
+      for (Bucket& b : d.buckets) b = Bucket{};
+    }
   }
 
-  std::array<Bucket, std::size_t{1} << topBits> buckets_;
-  std::vector<std::uint32_t*> slabs_;  // mapped, each slabSize items
-  std::uint32_t* free_ = nullptr;      // the next block of the last slab
+  std::vector<Dealer> dealers_;
   int shift_ = 32 - topBits;
 };
 

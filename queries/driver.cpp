@@ -148,6 +148,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
                     unsigned threads, Ahead* ahead, Outcome& outcome) {
   Rejection rejection;
   words.dealFrom = threads > 1 ? threadLimits.dealtNumbers : SIZE_MAX;
+  words.threads = threads;
   Reading got = readTestCase(in, testCase, words, rejection);
   // The pool's workers start with the first test case, before any answer.
   if (got == Reading::testCase && threads > 1) Pool::shared().reserve(threads);

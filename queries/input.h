@@ -115,7 +115,9 @@ class Input {
   // whether the word goes on. `into` holds at least `wordRoom` bytes, and
   // those after the word may be overwritten.
   static constexpr std::size_t wordRoom = 16;
-  std::size_t readWord(char* into, std::size_t room) {
+  // Always inlined: a call a word costs more than the reading (files: 1.4
+  // times the time, measured).
+  [[gnu::always_inline]] std::size_t readWord(char* into, std::size_t room) {
 #ifdef __SSE2__
     // A word that starts and ends well inside the block: its end found 16
     // bytes at a time, without a check a byte. Reads no byte the slow way
@@ -144,6 +146,31 @@ class Input {
   }
   bool continues() { return peek() >= 0 && !isSpace(peek()); }
 
+  // The next `size` bytes, or as many as the input still has, in the block,
+  // which grows to hold them: for a caller that parses them where they lie
+  // and then takes them with skipTo(). At least `wordRoom` bytes after them
+  // can be read (later input, or leftovers). Blocks are still read from
+  // the source 64 KiB at a time, and only until the `size` bytes are there.
+  std::string_view ahead(std::size_t size) {
+    const bool room = static_cast<std::size_t>(block_.data() + block_.size() - at_) >= size + wordRoom;
+    if ((static_cast<std::size_t>(end_ - at_) < size && !ended_) || !room) {
+      // The bytes taken leave the block: their line ends are counted now.
+      const char* const begin = block_.data();
+      lineEnds_ += static_cast<std::uint64_t>(std::count(begin, at_, '\n'));
+      if (at_ != begin) lastOfBlocksBefore_ = at_[-1];
+      const auto kept = static_cast<std::size_t>(end_ - at_);
+      if (at_ != begin) std::copy(at_, end_, block_.data());  // forward, to the front
+      if (block_.size() < size + wordRoom) block_.resize(size + wordRoom);
+      at_ = block_.data();
+      end_ = at_ + kept;
+      while (static_cast<std::size_t>(end_ - at_) < size && read(block_.data() + (end_ - at_), blockSize)) {
+      }
+    }
+    return {at_, std::min(size, static_cast<std::size_t>(end_ - at_))};
+  }
+  // Takes the bytes up to `next`, which lies within what ahead() gave.
+  void skipTo(const char* next) { at_ = next; }
+
   // The line, counted from 1, of the last byte taken; items hold no line
   // ends, so right after an item it is the item's line. A line end at the
   // very end of the input does not start a line of its own. With `back`,
@@ -156,14 +183,6 @@ class Input {
     return ends - back + 1;
   }
 
-  // errno of the read error that ended the input, 0 when none did.
-  int error() const { return error_; }
-  // Bytes that came in from the source so far.
-  std::uint64_t bytesRead() const { return bytesRead_; }
-
- private:
-  static constexpr std::size_t keptForMessages = 24;
-
 #ifdef __SSE2__
   // Which of 16 bytes are whitespace, a bit each, and bit 16 set.
   static unsigned spaces(__m128i bytes) {
@@ -175,6 +194,14 @@ class Input {
   }
 #endif
 
+  // errno of the read error that ended the input, 0 when none did.
+  int error() const { return error_; }
+  // Bytes that came in from the source so far.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
+ private:
+  static constexpr std::size_t keptForMessages = 24;
+
   bool refill() {
     if (ended_) return false;
     const char* const begin = block_.data();
@@ -183,17 +210,25 @@ class Input {
       lastOfBlocksBefore_ = end_[-1];
     }
     at_ = end_ = block_.data();
+    return read(block_.data(), blockSize);
+  }
+
+  // Reads up to `size` bytes from the source to `into`, the end of the
+  // block's bytes, which then take them in. False at the end of the input.
+  bool read(char* into, std::size_t size) {
+    if (ended_) return false;
+    size = std::min(size, block_.size() - static_cast<std::size_t>(into - block_.data()));
     std::ptrdiff_t got;
     do {
       errno = 0;
-      got = source_(block_.data(), block_.size());
+      got = source_(into, size);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       ended_ = true;
       if (got < 0) error_ = errno != 0 ? errno : EIO;
       return false;
     }
-    end_ = at_ + got;
+    end_ = into + got;
     bytesRead_ += static_cast<std::uint64_t>(got);
     return true;
   }

@@ -23,6 +23,7 @@ Pool::~Pool() {
 }
 
 void Pool::reserve(unsigned threads) {
+  if (threads <= tried_.load(std::memory_order_acquire)) return;  // as it is on every test case but the first
   const std::lock_guard lock(mutex_);
   if (threads <= tried_) return;
   tried_ = threads;
@@ -57,7 +58,7 @@ unsigned Pool::workers() {
 void Pool::start(Job& job) {
   {
     const std::lock_guard lock(mutex_);
-    if (job.parts_ <= 1 || workers_.empty()) return;  // finish() does it all
+    if (job.parts_ == 0 || workers_.empty()) return;  // finish() does it all
     job.queued_ = true;
     (last_ != nullptr ? last_->next_ : first_) = &job;
     last_ = &job;
@@ -102,6 +103,7 @@ void Pool::finish(Job& job) {
 void* Pool::work(void* self) {
   Pool& pool = *static_cast<Pool*>(self);
   std::unique_lock lock(pool.mutex_);
+  trace::setThread(++pool.started_);
   for (;;) {
     pool.work_.wait(lock, [&pool] { return pool.stopping_ || pool.first_ != nullptr; });
     if (pool.stopping_) return nullptr;

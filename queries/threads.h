@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -87,7 +88,8 @@ class Pool {
   Job* last_ = nullptr;
   bool stopping_ = false;
   std::vector<pthread_t> workers_;
-  unsigned tried_ = 1;  // the most threads asked for so far
+  std::atomic<unsigned> tried_{1};  // the most threads asked for so far
+  unsigned started_ = 0;            // workers that have begun work()
 };
 
 // Calls f(k) for k = 0 to threads - 1, on the pool's workers and this

@@ -14,25 +14,24 @@ namespace queries::trace {
 
 namespace {
 
+// Plain data, so that the table is zeros the program never touches but
+// where it records.
 struct Event {
   const char* name;
   unsigned thread;
-  std::chrono::steady_clock::time_point begin, end;
+  std::chrono::steady_clock::rep begin, end;  // since `start`
 };
 
 std::array<Event, maxEvents> events;
 std::atomic<unsigned> recorded{0};
-std::atomic<unsigned> threads{0};
 const auto start = std::chrono::steady_clock::now();
 
-// The thread's number on the timeline: 0 for the first that records.
-unsigned threadNumber() {
-  thread_local const unsigned number = threads++;
-  return number;
-}
+thread_local unsigned threadNumber = 0;
 
-long long microseconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+std::chrono::steady_clock::rep since(std::chrono::steady_clock::time_point t) { return (t - start).count(); }
+
+long long microseconds(std::chrono::steady_clock::rep ticks) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::duration(ticks)).count();
 }
 
 }  // namespace
@@ -40,8 +39,10 @@ long long microseconds(std::chrono::steady_clock::duration d) {
 void record(const char* name, std::chrono::steady_clock::time_point begin) {
   const auto end = std::chrono::steady_clock::now();
   const unsigned k = recorded++;
-  if (k < maxEvents) events[k] = {name, threadNumber(), begin, end};
+  if (k < maxEvents) events[k] = {name, threadNumber, since(begin), since(end)};
 }
+
+void setThread(unsigned number) { threadNumber = number; }
 
 void write() {
   const char* const path = std::getenv("QUERIES_TRACE");
@@ -53,7 +54,7 @@ void write() {
   for (unsigned k = 0; k < n; ++k) {
     const Event& e = events[k];
     std::fprintf(file, "{\"name\": \"%s\", \"ph\": \"X\", \"pid\": 1, \"tid\": %u, \"ts\": %lld, \"dur\": %lld}%s\n",
-                 e.name, e.thread, microseconds(e.begin - start), microseconds(e.end - e.begin), k + 1 < n ? "," : "");
+                 e.name, e.thread, microseconds(e.begin), microseconds(e.end - e.begin), k + 1 < n ? "," : "");
   }
   std::fprintf(file, "]}\n");
   std::fclose(file);

@@ -24,6 +24,9 @@ inline constexpr unsigned maxEvents = 1u << 16;  // later ones are dropped
 void record(const char* name, std::chrono::steady_clock::time_point begin);
 // Writes what was recorded, if QUERIES_TRACE names a file, and starts over.
 void write();
+// Numbers the calling thread on the timeline: 0 for a run's own thread (the
+// default), and 1 on for the pool's workers.
+void setThread(unsigned number);
 
 }  // namespace trace
 
@@ -31,7 +34,9 @@ void write();
 // null (a step too small to show).
 class Span {
  public:
-  explicit Span(const char* name) : name_(name), begin_(std::chrono::steady_clock::now()) {}
+  explicit Span(const char* name)
+      : name_(name),
+        begin_(name != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
   ~Span() {
     if (name_ != nullptr) trace::record(name_, begin_);
   }
@@ -52,6 +57,7 @@ class Span {
 
 namespace trace {
 inline void write() {}
+inline void setThread(unsigned) {}
 }  // namespace trace
 
 #endif

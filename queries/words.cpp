@@ -11,10 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
+#include "threads.h"
 #include "trace.h"
 
 namespace queries {
+
+SharedReading sharedReading;
 
 Key padKey(std::string_view word) {
   Key key;
@@ -86,15 +90,98 @@ std::string testCaseName(int testCase) { return "test case " + std::to_string(te
 // of words the input no longer held, or -1 when `take` refused a word.
 // `take` gets the word and the buffer it lies at the start of, whose bytes
 // after it are those of earlier words, or zeros.
+// The words are numbered from `first` + 1.
 template <typename Take>
-std::int64_t readList(Input& in, std::int32_t count, Take take) {
+std::int64_t readList(Input& in, std::int32_t count, Take take, std::int32_t first = 0) {
   std::array<char, Input::wordRoom> bytes{};
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (std::int32_t i = first; i < count; ++i) {
     const std::size_t size = in.readWord(bytes.data(), keyWidth + 1);
     if (size == 0) return count - i;
     if (!take(std::string_view(bytes.data(), size), i + 1)) return -1;
   }
   return 0;
+}
+
+// A stretch of a piece of the input that one thread reads.
+struct Stretch {
+  const char* begin;
+  const char* end;  // just after whitespace, or where the input ends
+  const char* bad;  // the first word outside the format, if any
+  std::int32_t words;
+};
+
+// Reads the number words of a stretch and deals their values to dealer
+// `dealer` of the buckets, up to the first word outside the format.
+void dealStretch(Stretch& stretch, internal::Buckets& buckets, unsigned dealer) {
+  const char* p = stretch.begin;
+  const char* const end = stretch.end;
+  for (;;) {
+    while (p != end && isSpace(static_cast<unsigned char>(*p))) ++p;
+    if (p == end) return;
+    const char* const word = p;
+#ifdef __SSE2__
+    // A word's end among its first 16 bytes, found at once; a longer word
+    // is outside the format whatever its length. Bytes past `end` are
+    // readable, but no part of the word.
+    const auto length = static_cast<std::size_t>(
+        std::countr_zero(Input::spaces(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)))));
+    p = word + std::min(length, static_cast<std::size_t>(end - word));
+#else
+    while (p != end && !isSpace(static_cast<unsigned char>(*p))) ++p;
+#endif
+    std::uint32_t x;
+    if (!numberValue(word, static_cast<std::size_t>(p - word), x)) {
+      stretch.bad = word;
+      return;
+    }
+    buckets.put(x, dealer);
+    ++stretch.words;
+  }
+}
+
+// Reads number words on every thread of the run, a piece of the input at a
+// time, each thread a stretch of the piece cut where whitespace lies,
+// dealing the values into buckets of its own. A piece holds no more bytes
+// than twice the words still to come, and every word takes a byte and a
+// separator at least: so no word past the list is read. Gives how many
+// words were read; the input then stands after them, before the piece too
+// small to share, or at a word outside the format, for the usual reading
+// to go on with.
+std::int32_t dealOnThreads(Input& in, TestCase& words) {
+  const unsigned parts = words.threads;
+  std::vector<Stretch> stretches(parts);
+  std::int32_t done = 0;
+  while (words.n - done >= sharedReading.fewest) {
+    const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(words.n - done));
+    std::string_view bytes;
+    {
+      const Span span("read input");
+      bytes = in.ahead(want);
+    }
+    std::size_t cut = bytes.size();
+    if (cut == want) {
+      while (cut > 0 && !isSpace(static_cast<unsigned char>(bytes[cut - 1]))) --cut;
+    }                     // else the input ends there, after a whole word
+    if (cut == 0) break;  // a word as long as the piece
+    const char* from = bytes.data();
+    const char* const last = bytes.data() + cut;
+    for (unsigned k = 0; k < parts; ++k) {
+      const char* to = k + 1 == parts ? last : std::max(from, bytes.data() + cut * (k + 1) / parts);
+      while (to != last && !isSpace(static_cast<unsigned char>(*to))) ++to;  // the word goes with its start
+      stretches[k] = {from, to, nullptr, 0};
+      from = to;
+    }
+    forEachThread("read numbers", parts, [&](unsigned k) { dealStretch(stretches[k], words.buckets, k); });
+    for (const Stretch& stretch : stretches) {
+      done += stretch.words;
+      if (stretch.bad != nullptr) {
+        in.skipTo(stretch.bad);
+        return done;
+      }
+    }
+    in.skipTo(last);
+  }
+  return done;
 }
 
 // Rejects the `k`-th word of its list, which is outside the format.
@@ -112,19 +199,25 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   const Span span(words.n >= traced ? "read numbers" : nullptr);
   words.numbers.clear();
   const bool deal = static_cast<std::size_t>(words.n) >= words.dealFrom;
-  if (deal || words.dealt) words.buckets.reset(numberBits);  // what an earlier test case left goes too
+  // What an earlier test case left goes too.
+  if (deal || words.dealt) words.buckets.reset(numberBits, std::max(1u, words.threads));
   words.dealt = deal;
   // Two loops, each with its own way to keep a number, so that the choice
-  // is not made again for every number.
+  // is not made again for every number; the first after the numbers dealt
+  // on every thread, when there are several.
+  const std::int32_t shared = deal && words.threads > 1 ? dealOnThreads(in, words) : 0;
   const auto readEach = [&](auto keep) {
-    return readList(in, words.n, [&](std::string_view word, int k) {
-      std::uint32_t x;
-      if (!numberValue(word.data(), word.size(), x)) {
-        return reject(in, words, "number", k, word, " is not a number of 1 to 9 digits", rejection);
-      }
-      keep(x);
-      return true;
-    });
+    return readList(
+        in, words.n,
+        [&](std::string_view word, int k) {
+          std::uint32_t x;
+          if (!numberValue(word.data(), word.size(), x)) {
+            return reject(in, words, "number", k, word, " is not a number of 1 to 9 digits", rejection);
+          }
+          keep(x);
+          return true;
+        },
+        shared);
   };
   const std::int64_t missing = words.dealt ? readEach([&words](std::uint32_t x) { words.buckets.put(x); })
                                            : readEach([&words](std::uint32_t x) { words.numbers.push_back(x); });

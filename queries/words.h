@@ -22,8 +22,10 @@ struct TestCase {
   std::vector<std::uint32_t> numbers;  // values, in input order unless dealt
   // Set by the reader's caller: a number count at least this large has the
   // numbers dealt into `buckets` as they are read (`dealt` then says so),
-  // for the caller to sort into `numbers`, which is left empty.
+  // for the caller to sort into `numbers`, which is left empty; on
+  // `threads` threads, when there are several.
   std::size_t dealFrom = SIZE_MAX;
+  unsigned threads = 1;
   bool dealt = false;
   internal::Buckets buckets;
   std::uint32_t missingNumbers = 0;
@@ -36,6 +38,15 @@ struct TestCase {
 };
 
 enum class Reading { testCase, ended, rejected };
+
+// How a list of numbers to be dealt is read on several threads: a piece of
+// the input at a time, while at least `fewest` words are still to come.
+// Tests lower them.
+struct SharedReading {
+  std::size_t piece = std::size_t{1} << 20;
+  std::int32_t fewest = 1 << 14;
+};
+extern SharedReading sharedReading;
 
 // The fewest words of a list whose reading shows on a run's timeline.
 inline constexpr std::int32_t traced = 1 << 12;

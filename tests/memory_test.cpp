@@ -27,6 +27,7 @@
 #include "threads.h"
 #include "trie.h"
 #include "umbrix.h"
+#include "words.h"
 
 namespace {
 
@@ -121,7 +122,9 @@ struct EveryPath {
   DirectLimits direct = directLimits;
   std::int32_t batch = patternsPerBatch;
   std::size_t build = sharedBuildFrom;
+  SharedReading reading = sharedReading;
   EveryPath() {
+    sharedReading = {48, 1};
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = 2;
     fillThresholds.sweepBelow = 2;
@@ -136,6 +139,7 @@ struct EveryPath {
     directLimits = direct;
     patternsPerBatch = batch;
     sharedBuildFrom = build;
+    sharedReading = reading;
   }
 };
 

@@ -21,6 +21,7 @@
 #include "run_text.h"
 #include "same_text.h"
 #include "trie.h"
+#include "words.h"
 
 namespace {
 
@@ -44,22 +45,26 @@ Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned t
 
 // While the object lives, every test case's work is shared out between
 // the threads, however small: the fills split at a depth of 1 to 3, the
-// evaluations, and small test cases read ahead `chunkWords` words at a
-// time.
+// evaluations, small test cases read ahead `chunkWords` words at a time,
+// and the numbers of a list of `dealtNumbers` or more read on every thread
+// in pieces of `piece` bytes.
 struct SharedWork {
   FillThresholds savedFill = fillThresholds;
   ThreadLimits savedLimits = threadLimits;
   std::size_t savedBuild = sharedBuildFrom;
-  SharedWork(int depth, std::size_t chunkWords, std::size_t dealtNumbers = 0) {
+  SharedReading savedReading = sharedReading;
+  SharedWork(int depth, std::size_t chunkWords, std::size_t dealtNumbers = 0, std::size_t piece = 40) {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = depth;
     threadLimits = {chunkWords, 0, dealtNumbers};
     sharedBuildFrom = 0;
+    sharedReading = {piece, 1};
   }
   ~SharedWork() {
     fillThresholds = savedFill;
     threadLimits = savedLimits;
     sharedBuildFrom = savedBuild;
+    sharedReading = savedReading;
   }
 };
 constexpr unsigned threadCounts[] = {1, 2, 3, 8};
@@ -196,9 +201,10 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
     const DirectLimits settings[] = {{0, 0}, {1, 30}, {most, most}};
     directLimits = settings[round / 3 % 3];
     // The fills on 1, 2, 3 or 8 threads; on several, the numbers of some
-    // test cases dealt into buckets as they are read, of others not.
+    // test cases dealt into buckets as they are read, in pieces of a few
+    // bytes on every thread, of others not.
     const unsigned threads = threadCounts[round % 4];
-    const SharedWork shared(1 + round % 3, 1 + rng() % 40, rng() % 16);
+    const SharedWork shared(1 + round % 3, 1 + rng() % 40, rng() % 16, 2 + rng() % 200);
     const Result r = run(input, round % 2 == 0 ? wholeBlocks : 1 + rng() % 7, threads);
     directLimits = saved;
     ASSERT_EQ(r.status, 0) << input;
