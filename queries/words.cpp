@@ -110,14 +110,18 @@ struct Stretch {
   std::int32_t words;
 };
 
-// Reads the number words of a stretch and deals their values to dealer
-// `dealer` of the buckets, up to the first word outside the format.
-void dealStretch(Stretch& stretch, internal::Buckets& buckets, unsigned dealer) {
+// Hands each word of the stretch, in order, to take(word, size), up to the
+// first that it refuses, which is outside the format.
+// Stretches lie side by side, so the count is kept here, not in `stretch`,
+// which another thread's stretch shares a cache line with.
+template <typename Take>
+void readStretch(Stretch& stretch, Take take) {
   const char* p = stretch.begin;
   const char* const end = stretch.end;
-  for (;;) {
+  std::int32_t words = 0;
+  for (;; ++words) {
     while (p != end && isSpace(static_cast<unsigned char>(*p))) ++p;
-    if (p == end) return;
+    if (p == end) break;
     const char* const word = p;
 #ifdef __SSE2__
     // A word's end among its first 16 bytes, found at once; a longer word
@@ -129,30 +133,30 @@ void dealStretch(Stretch& stretch, internal::Buckets& buckets, unsigned dealer) 
 #else
     while (p != end && !isSpace(static_cast<unsigned char>(*p))) ++p;
 #endif
-    std::uint32_t x;
-    if (!numberValue(word, static_cast<std::size_t>(p - word), x)) {
+    if (!take(word, static_cast<std::size_t>(p - word))) {
       stretch.bad = word;
-      return;
+      break;
     }
-    buckets.put(x, dealer);
-    ++stretch.words;
   }
+  stretch.words = words;
 }
 
-// Reads number words on every thread of the run, a piece of the input at a
-// time, each thread a stretch of the piece cut where whitespace lies,
-// dealing the values into buckets of its own. A piece holds no more bytes
-// than twice the words still to come, and every word takes a byte and a
-// separator at least: so no word past the list is read. Gives how many
-// words were read; the input then stands after them, before the piece too
-// small to share, or at a word outside the format, for the usual reading
-// to go on with.
-std::int32_t dealOnThreads(Input& in, TestCase& words) {
-  const unsigned parts = words.threads;
+// Reads words [first, count) of a list on `parts` threads, a piece of the
+// input at a time, each thread a stretch of the piece cut where whitespace
+// lies: take(k, word, size) takes a word of stretch k, on its thread, and
+// refuses one outside the format; then, on this thread, took(k, first,
+// words) is told in order where each stretch's words stand in the list. A
+// piece holds no more bytes than twice the words still to come, and every
+// word takes a byte and a separator at least: so no word past the list is
+// read. Gives the list's words read; the input then stands after them,
+// before the piece too small to share, or at a word outside the format,
+// for the usual reading to go on with.
+template <typename Take, typename Took>
+std::int32_t readOnThreads(Input& in, std::int32_t first, std::int32_t count, unsigned parts, Take take, Took took) {
   std::vector<Stretch> stretches(parts);
-  std::int32_t done = 0;
-  while (words.n - done >= sharedReading.fewest) {
-    const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(words.n - done));
+  std::int32_t done = first;
+  while (count - done >= sharedReading.fewest) {
+    const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(count - done));
     std::string_view bytes;
     {
       const Span span("read input");
@@ -171,8 +175,12 @@ std::int32_t dealOnThreads(Input& in, TestCase& words) {
       stretches[k] = {from, to, nullptr, 0};
       from = to;
     }
-    forEachThread("read numbers", parts, [&](unsigned k) { dealStretch(stretches[k], words.buckets, k); });
-    for (const Stretch& stretch : stretches) {
+    forEachThread("read words", parts, [&](unsigned k) {
+      readStretch(stretches[k], [&take, k](const char* word, std::size_t size) { return take(k, word, size); });
+    });
+    for (unsigned k = 0; k < parts; ++k) {
+      const Stretch& stretch = stretches[k];
+      took(k, done, stretch.words);
       done += stretch.words;
       if (stretch.bad != nullptr) {
         in.skipTo(stretch.bad);
@@ -205,7 +213,18 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   // Two loops, each with its own way to keep a number, so that the choice
   // is not made again for every number; the first after the numbers dealt
   // on every thread, when there are several.
-  const std::int32_t shared = deal && words.threads > 1 ? dealOnThreads(in, words) : 0;
+  std::int32_t shared = 0;
+  if (deal && words.threads > 1) {
+    shared = readOnThreads(
+        in, 0, words.n, words.threads,
+        [&words](unsigned k, const char* word, std::size_t size) {
+          std::uint32_t x;
+          if (!numberValue(word, size, x)) return false;
+          words.buckets.put(x, k);
+          return true;
+        },
+        [](unsigned, std::int32_t, std::int32_t) {});
+  }
   const auto readEach = [&](auto keep) {
     return readList(
         in, words.n,
@@ -231,15 +250,43 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
   const std::int32_t count = std::min(budget, words.m - words.patternsRead);
   const Span span(count >= traced ? "read patterns" : nullptr);
   words.patterns.clear();
-  const std::int64_t missing = readList(in, count, [&](std::string_view word, int k) {
-    std::uint32_t code;
-    if (!patternCode(word.data(), word.size(), code)) {
-      return reject(in, words, "pattern", std::int64_t{words.patternsRead} + k, word,
-                    " is not a pattern of 1 to 9 digits and '?'", rejection);
-    }
-    words.patterns.push_back(std::uint64_t{code} << 32 | static_cast<std::uint32_t>(k - 1));
-    return true;
-  });
+  // On several threads, each stretch's codes first go to a list of its own
+  // (each in a cache line of its own, as its thread writes it a word).
+  std::int32_t shared = 0;
+  if (words.threads > 1) {
+    struct alignas(64) Codes {
+      std::vector<std::uint32_t> list;
+    };
+    std::vector<Codes> codes(words.threads);
+    shared = readOnThreads(
+        in, 0, count, words.threads,
+        [&codes](unsigned k, const char* word, std::size_t size) {
+          std::uint32_t code;
+          if (!patternCode(word, size, code)) return false;
+          codes[k].list.push_back(code);
+          return true;
+        },
+        [&](unsigned k, std::int32_t first, std::int32_t n) {
+          const std::vector<std::uint32_t>& list = codes[k].list;
+          for (std::int32_t j = 0; j < n; ++j) {
+            words.patterns.push_back(std::uint64_t{list[static_cast<std::size_t>(j)]} << 32 |
+                                     static_cast<std::uint32_t>(first + j));
+          }
+          codes[k].list.clear();
+        });
+  }
+  const std::int64_t missing = readList(
+      in, count,
+      [&](std::string_view word, int k) {
+        std::uint32_t code;
+        if (!patternCode(word.data(), word.size(), code)) {
+          return reject(in, words, "pattern", std::int64_t{words.patternsRead} + k, word,
+                        " is not a pattern of 1 to 9 digits and '?'", rejection);
+        }
+        words.patterns.push_back(std::uint64_t{code} << 32 | static_cast<std::uint32_t>(k - 1));
+        return true;
+      },
+      shared);
   if (missing < 0) return false;
   words.patternsRead += count;
   words.missingPatterns = 0;

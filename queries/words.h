@@ -39,11 +39,13 @@ struct TestCase {
 
 enum class Reading { testCase, ended, rejected };
 
-// How a list of numbers to be dealt is read on several threads: a piece of
-// the input at a time, while at least `fewest` words are still to come.
-// Tests lower them.
+// How long lists are read on several threads: a piece of the input at a
+// time, while at least `fewest` words are still to come. A piece of one
+// block, 64 KiB: still in the cache of the thread that read it when the
+// others take their stretches (pieces of 256 KiB and 1 MiB were 2 and 6 %
+// slower on large, paired runs). Tests lower them.
 struct SharedReading {
-  std::size_t piece = std::size_t{1} << 20;
+  std::size_t piece = std::size_t{1} << 16;
   std::int32_t fewest = 1 << 14;
 };
 extern SharedReading sharedReading;
