@@ -144,8 +144,8 @@ class Buckets {
   static void grow(Dealer& d, Bucket& b) {
     if (d.slabs.empty() || d.free == d.slabs.back() + slabSize) {
       d.slabs.reserve(d.slabs.size() + 1);  // first, so that a failure leaks no mapping
-      void* const slab = mmap(nullptr, slabSize * sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      void* const slab =
+          mmap(nullptr, slabSize * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (slab == MAP_FAILED) throw std::bad_alloc();
       d.slabs.push_back(static_cast<std::uint32_t*>(slab));
       d.free = d.slabs.back();
