@@ -89,6 +89,37 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::ui
                 [&](unsigned k) { evaluateRange(patterns, n * k / threads, n * (k + 1) / threads, answers); });
 }
 
+// Writes the answers of patterns [0, count) in order (an int64_t's bits
+// each). A large batch's lines are made on every thread, each a stretch of
+// a round of at most `roundLines` a thread, and handed to the output in
+// order: the memory of a round, not of the batch.
+void writeAnswers(const std::vector<std::uint64_t>& answers, std::size_t count, Output& out, unsigned threads) {
+  const Span span("write answers");
+  const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
+  if (threads <= 1 || count < threadLimits.sharedEvaluation) {
+    for (std::size_t j = 0; j < count; ++j) putAnswer(out, answerOf(j));
+    return;
+  }
+  constexpr std::size_t roundLines = std::size_t{1} << 14;
+  constexpr std::size_t lineBytes = 21;  // 20 characters and the line end
+  std::vector<char> text(threads * roundLines * lineBytes);
+  std::vector<std::size_t> used(threads);
+  for (std::size_t done = 0; done < count && !out.failed();) {
+    const std::size_t round = std::min(count - done, threads * roundLines);
+    forEachThread("format answers", threads, [&](unsigned k) {
+      char* const first = text.data() + k * roundLines * lineBytes;
+      char* at = first;
+      for (std::size_t j = done + round * k / threads; j < done + round * (k + 1) / threads; ++j) {
+        at = std::to_chars(at, at + lineBytes - 1, answerOf(j)).ptr;
+        *at++ = '\n';
+      }
+      used[k] = static_cast<std::size_t>(at - first);
+    });
+    for (unsigned k = 0; k < threads; ++k) out.put({text.data() + k * roundLines * lineBytes, used[k]});
+    done += round;
+  }
+}
+
 // Whether the test case is small enough to count pair by pair: a trie, and
 // the numbers sorted for its fill, would cost more.
 bool isSmall(const TestCase& words) {
@@ -121,10 +152,8 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
   buildTrie(words.patterns, threads);
   fillCounters(threads);
   evaluateAll(words.patterns, answers, threads);
-  const Span span("write answers");
-  const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
-  for (std::size_t j = 0; j < present; ++j) putAnswer(out, answerOf(j));
-  if (words.missingPatterns > 0) putLines(out, answerOf(present), words.missingPatterns);
+  writeAnswers(answers, present, out, threads);
+  if (words.missingPatterns > 0) putLines(out, static_cast<std::int64_t>(answers[present]), words.missingPatterns);
 }
 
 // A read error once input has come in is one: the run would otherwise answer
