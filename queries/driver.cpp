@@ -156,6 +156,28 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
   if (words.missingPatterns > 0) putLines(out, static_cast<std::int64_t>(answers[present]), words.missingPatterns);
 }
 
+// "1 pattern", "2 patterns".
+std::string counted(std::int64_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
+// Where the input ends inside a test case: says which words are missing,
+// and how they are read, once (when numbers are missing, so are the
+// patterns).
+void warnOfEarlyEnd(const Input& in, const TestCase& words, Outcome& outcome) {
+  if (!outcome.warning.empty()) return;
+  std::string why = "warning: test case " + std::to_string(words.index) + ": the input ends after ";
+  if (words.missingNumbers > 0) {
+    why += std::to_string(words.n - static_cast<std::int64_t>(words.missingNumbers)) + " of its " +
+           counted(words.n, "number") + "; the " + std::to_string(words.missingNumbers) + " missing read as 0";
+    if (words.m > 0) why += ", and its " + counted(words.m, "pattern") + " as 000000000";
+  } else {
+    why += std::to_string(words.m - static_cast<std::int64_t>(words.missingPatterns)) + " of its " +
+           counted(words.m, "pattern") + "; the " + std::to_string(words.missingPatterns) +
+           " missing read as 000000000";
+  }
+  outcome.warning = why;
+  outcome.warningLine = in.line();
+}
+
 // A read error once input has come in is one: the run would otherwise answer
 // a test case cut short. A file that gives nothing at all reads as empty,
 // with a warning.
@@ -179,6 +201,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
   words.dealFrom = threads > 1 ? threadLimits.dealtNumbers : SIZE_MAX;
   words.threads = threads;
   Reading got = readTestCase(in, testCase, words, rejection);
+  if (got == Reading::testCase && words.missingNumbers > 0) warnOfEarlyEnd(in, words, outcome);
   // The pool's workers start with the first test case, before any answer.
   if (got == Reading::testCase && threads > 1) Pool::shared().reserve(threads);
   if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
@@ -192,6 +215,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     } else if (readFailed(in, outcome)) {
       return Reading::ended;
     } else {
+      if (words.missingPatterns > 0) warnOfEarlyEnd(in, words, outcome);
       if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
       ahead->add(words, out, threadLimits.chunkWords);
       return got;
@@ -214,6 +238,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     } else if (readFailed(in, outcome)) {
       return Reading::ended;
     } else {
+      if (words.missingPatterns > 0) warnOfEarlyEnd(in, words, outcome);
       answer(words, answers, out, threads);
       words.answered = words.patternsRead;
     }

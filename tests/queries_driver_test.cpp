@@ -34,13 +34,14 @@ struct Result {
   std::string output;
   std::string message;
   std::uint64_t line = 0;
+  std::string warning{};
 };
 
 Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned threads = 1) {
   std::string output;
   const auto runOn = [threads](const Source& source, const Sink& sink) { return runQueries(source, sink, threads); };
   const Outcome outcome = runText(runOn, input, output, piece);
-  return {outcome.status, output, outcome.message, outcome.line};
+  return {outcome.status, output, outcome.message, outcome.line, outcome.warning};
 }
 
 // While the object lives, every test case's work is shared out between
@@ -144,14 +145,30 @@ TEST(Queries, WorkedExamples) {
 }
 
 TEST(Queries, InputCutShortCompletesWithoutStoringTheMissingWords) {
-  // Two billion missing numbers are zeros; the missing patterns are 000000000.
-  EXPECT_EQ(run("2147483647 0").output, "");
-  EXPECT_EQ(run("2147483647 1").output, "2147483647\n");
-  EXPECT_EQ(run("3 1 5").output, "3\n");  // 5 and two zeros, each with the instance 0
-  const Result many = run("1 100000 3 ?");
-  std::string lines = "4\n";
-  for (int i = 1; i < 100000; ++i) lines += "1\n";
-  EXPECT_TRUE(sameText(many.output, lines));
+  // Two billion missing numbers are zeros; the missing patterns are
+  // 000000000. A warning says what is missing, on any thread count.
+  const SharedWork shared(2, 3);
+  for (const unsigned threads : threadCounts) {
+    Result r = run("2147483647 0", wholeBlocks, threads);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.warning,
+              "warning: test case 1: the input ends after 0 of its 2147483647 numbers; the 2147483647 "
+              "missing read as 0");
+    EXPECT_EQ(run("2147483647 1", wholeBlocks, threads).output, "2147483647\n");
+    r = run("3 1 5", wholeBlocks, threads);
+    EXPECT_EQ(r.output, "3\n");  // 5 and two zeros, each with the instance 0
+    EXPECT_EQ(r.warning,
+              "warning: test case 1: the input ends after 1 of its 3 numbers; the 2 missing read as 0, "
+              "and its 1 pattern as 000000000");
+    const Result many = run("1 1 5 5 1 100000 3 ?", wholeBlocks, threads);
+    std::string lines = "1\n4\n";
+    for (int i = 1; i < 100000; ++i) lines += "1\n";
+    EXPECT_TRUE(sameText(many.output, lines));
+    EXPECT_EQ(many.warning,
+              "warning: test case 2: the input ends after 1 of its 100000 patterns; the 99999 missing "
+              "read as 000000000");
+    EXPECT_EQ(many.line, 0u);
+  }
 }
 
 // ---- brute force comparisons ----
@@ -210,6 +227,7 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
     ASSERT_EQ(r.status, 0) << input;
     ASSERT_EQ(r.output, expected(cases)) << "direct setting " << round / 3 % 3 << ", " << threads
                                          << " threads: " << input;
+    ASSERT_EQ(r.warning, "") << input;  // a whole input: nothing to say
   }
 }
 

@@ -34,10 +34,33 @@ TEST(QueriesBinary, SettledCases) {
       {"", ""},
       {" \n\t\r\n", ""},
       {"2 2\n5 12\n1? ?", "3\n16\n"},    // the last word runs into the end
-      {"2 2\n5 12\n1?", "3\n2\n"},       // cut short: the pattern 000000000
       {"2 2\n5 12\n1? ?\n", "3\n16\n"},  // a clean end after a line end
+      {"0 0\n0 0", ""},
   };
   for (const auto& c : cases) expectClean(queries(c.input), c.output);
+}
+
+TEST(QueriesBinary, AnInputThatEndsInsideATestCaseSaysWhatIsMissing) {
+  // The answers as settled: missing numbers are 0, missing patterns
+  // 000000000; one warning says which test case, what is missing, and how
+  // it is read, on the last line.
+  const std::string w = "queries: queries.in:";
+  const struct {
+    std::string input, output, errors;
+  } cases[] = {
+      {"2 3\n5 12\n1? ", "3\n2\n2\n",
+       w + "3: warning: test case 1: the input ends after 1 of its 3 patterns; the 2 missing read as 000000000\n"},
+      {"2 3\n5 1", "2\n2\n2\n",
+       w + "2: warning: test case 1: the input ends after 0 of its 3 patterns; the 3 missing read as 000000000\n"},
+      {"1 1 7 7\n2 1\n5\n", "1\n2\n",
+       w + "3: warning: test case 2: the input ends after 1 of its 2 numbers; the 1 missing read as 0, and its 1 "
+           "pattern as 000000000\n"},
+      {"3 0 5", "", w + "1: warning: test case 1: the input ends after 1 of its 3 numbers; the 2 missing read as 0\n"},
+      {"1 2\n\n", "1\n1\n",
+       w + "2: warning: test case 1: the input ends after 0 of its 1 number; the 1 missing read as 0, and its 2 "
+           "patterns as 000000000\n"},
+  };
+  for (const auto& c : cases) expectDone(queries(c.input), c.output, c.errors);
 }
 
 TEST(QueriesBinary, AReadingThatStopsEarlySaysWhereAndWhy) {
@@ -175,7 +198,7 @@ TEST(QueriesBinary, AnyThreadCountGivesTheSameBytes) {
   EXPECT_EQ(std::count(alone.output->begin(), alone.output->end(), '\n'), 3000 + 5000 * 2 + 70000 + 2);
   for (const char* threads :
        {"--threads=2", "--threads=3", "--threads=8", "--threads=1024", "--thr=2", "--threads=0", ""}) {
-    expectClean(queries(input, {}, {threads}), *alone.output);
+    expectDone(queries(input, {}, {threads}), *alone.output, alone.errors);
   }
 }
 
@@ -259,7 +282,9 @@ TEST(QueriesBinary, ByDefaultOneThreadAProcessorAndNeverMore) {
 
 TEST(QueriesBinary, HugeCountsInAShortFile) {
   // Two billion numbers claimed, one present: the rest are zeros, not stored.
-  expectClean(queries("2147483647 3 5 "), "2147483647\n2147483647\n2147483647\n");
+  expectDone(queries("2147483647 3 5 "), "2147483647\n2147483647\n2147483647\n",
+             "queries: queries.in:1: warning: test case 1: the input ends after 1 of its 2147483647 numbers; the "
+             "2147483646 missing read as 0, and its 3 patterns as 000000000\n");
 }
 
 TEST(QueriesBinary, WriteFailures) {
