@@ -72,9 +72,11 @@ struct EventReader {
 };
 
 // The row word, cell by cell as it comes in; the cells past n are read
-// over, since the command word follows them.
-void scanRow(Input& in) {
+// over, since the command word follows them. False when the input ends
+// before it.
+bool scanRow(Input& in) {
   in.skipSpace();
+  if (in.peek() < 0) return false;
   std::int64_t lastObstacle = -1;
   bool inStretch = false;  // a robot came after the last obstacle
   for (std::int64_t i = 0; in.continues(); ++i) {
@@ -94,14 +96,17 @@ void scanRow(Input& in) {
     }
   }
   if (inStretch) addEvent(n, true);  // the boundary cell
+  return true;
 }
 
 // The smallest and largest displacement of the first m commands. Nothing
-// after them is read.
-void sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift) {
+// after them is read, and of a count of 0 or less, no more than the word's
+// first byte. False when the input ends before the command string.
+bool sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift) {
   minShift = maxShift = 0;
-  if (m <= 0) return;
   in.skipSpace();
+  const bool present = in.peek() >= 0;
+  if (m <= 0) return present;
   std::int64_t shift = 0, j = 0;
   for (; j < m && in.continues(); ++j) {
     shift += in.peek() == 'L' ? -1 : 1;
@@ -110,6 +115,7 @@ void sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift) {
     maxShift = std::max(maxShift, shift);
   }
   if (m > j) maxShift = std::max(maxShift, shift + (m - j));  // the rest step right
+  return present;
 }
 
 // Calls survivor(p) for every robot p, in row order, whose walk stays
@@ -143,15 +149,22 @@ void putNumber(Output& out, std::int64_t x, char end) {
   out.put(std::string_view(text.data(), static_cast<std::size_t>(last - text.data())));
 }
 
+// The warning where the input ends before `field`.
+void warnOfEnd(Input& in, const std::string& field, Outcome& outcome, std::uint64_t back = 0) {
+  outcome.warning = "warning: the input ends before " + field;
+  outcome.warningLine = in.line(back);
+}
+
 // Reads a count into `into`. A count that cannot be read keeps its start
 // value 0 and ends the reading (false), with a warning where a word stands
 // there; one outside 32 bits is outside the format (`outcome` says so).
 bool readCount(Input& in, const char* name, std::int64_t& into, Integer& count, Outcome& outcome) {
   count = in.readInt();
   if (count.result == Integer::outOfRange) {
-    outcome = {1, false,
-               std::string("the ") + name + " " + quoted(count.text, count.more) + " is outside the 32-bit range",
-               in.line()};
+    outcome = {
+        1, false,
+        std::string("the ") + name + " " + quoted(count.text, count.more) + " is outside the signed 32-bit range",
+        in.line()};
   } else if (count.result == Integer::noDigits && !count.text.empty()) {
     std::string why = quoted(count.text, count.more) + " is not a number";
     if (count.text.starts_with("\xef\xbb\xbf")) why += " (it starts with a UTF-8 byte-order mark)";
@@ -173,15 +186,20 @@ Outcome run(const Source& source, const Sink& sink) {
   try {
     events.emplace();
     Integer first, second;
-    if (readCount(in, "row length", n, first, outcome)) {
-      if (n < 0) return {1, false, "the row length " + quoted(std::to_string(n)) + " is negative", in.line()};
-      if (readCount(in, "command count", m, second, outcome)) {
-        scanRow(in);
-        sweepCommands(in, minShift, maxShift);
-      } else if (second.text.empty() && in.error() == 0) {
-        outcome.warning = "warning: the input ends after the row length " + quoted(first.text, first.more);
-        outcome.warningLine = in.line(second.lineEndsBefore);
+    // Where the input ends before a field, it and every field after it
+    // read as empty, and a warning says so; a read error is said below.
+    if (!readCount(in, "row length", n, first, outcome)) {
+      if (first.text.empty() && in.error() == 0) warnOfEnd(in, "the row length; every field reads as empty", outcome);
+    } else if (n < 0) {
+      return {1, false, "the row length " + quoted(std::to_string(n)) + " is negative", in.line()};
+    } else if (!readCount(in, "command count", m, second, outcome)) {
+      if (second.text.empty() && in.error() == 0) {
+        warnOfEnd(in, "the command count; it and every field after it read as empty", outcome, second.lineEndsBefore);
       }
+    } else if (!scanRow(in)) {
+      if (in.error() == 0) warnOfEnd(in, "the row; it and the command string read as empty", outcome);
+    } else if (!sweepCommands(in, minShift, maxShift)) {
+      if (in.error() == 0) warnOfEnd(in, "the command string; it reads as empty", outcome);
     }
   } catch (const std::bad_alloc&) {
     return {2, false, "out of memory after " + std::to_string(robots) + " robots"};

@@ -27,8 +27,25 @@ TEST(KorvaneBinary, SettledCases) {
   } cases[] = {
       {std::nullopt, {}, "0\n", "korvane: korvane.in: No such file or directory (read as empty)\n"},
       {std::nullopt, folder, "0\n", "korvane: korvane.in: Is a directory (read as empty)\n"},
-      {"", {}, "0\n", ""},
-      {"7 7\n", {}, "0\n", ""},  // counts without words
+      // Where the input ends before a field, it and every field after it
+      // read as empty, and a warning says so; the answer is as settled.
+      {"",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the input ends before the row length; every field reads as empty\n"},
+      {"7 7\n",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the input ends before the row; it and the command string read as empty\n"},
+      {"3 2 .D.",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the input ends before the command string; it reads as empty\n"},
+      {"3 0\n.D.\n\n",
+       {},
+       "1\n2\n",
+       "korvane: korvane.in:3: warning: the input ends before the command string; it reads as empty\n"},
+      {"3 2 .D. LR\n", {}, "1\n2\n", ""},  // a clean end after the fourth field
       // A count that cannot be read is 0, and so is every field after it;
       // a warning says where the reading stopped.
       {"3 x .D. LR",
@@ -47,7 +64,11 @@ TEST(KorvaneBinary, SettledCases) {
        "0\n",
        "korvane: korvane.in:1: warning: the row length '\\xef\\xbb\\xbf1' is not a number (it starts with a UTF-8 "
        "byte-order mark); it and every field after it read as empty\n"},
-      {"\n7\n\n", {}, "0\n", "korvane: korvane.in:2: warning: the input ends after the row length '7'\n"},
+      {"\n7\n\n",
+       {},
+       "0\n",
+       "korvane: korvane.in:2: warning: the input ends before the command count; it and every field after it read as "
+       "empty\n"},
       // Words of the wrong length follow the counts.
       {"6 1\nD\nR\n", {}, "1\n1\n", ""},
       {"2 1\nD.D\nRRRR\n", {}, "1\n1\n", ""},

@@ -18,10 +18,12 @@ namespace {
 
 using namespace korvane;
 
-std::string run(const std::string& input, std::size_t piece = wholeBlocks) {
+// The output of a run that succeeds; `warning` gets what it warned of.
+std::string run(const std::string& input, std::size_t piece = wholeBlocks, std::string* warning = nullptr) {
   std::string output;
   const Outcome outcome = runText(runKorvane, input, output, piece);
   EXPECT_EQ(outcome.status, 0) << input << ": " << outcome.message;
+  if (warning != nullptr) *warning = outcome.warning;
   return output;
 }
 
@@ -90,7 +92,31 @@ TEST(Korvane, MatchesSimulationOnSeededRandomRows) {
     std::string input = std::to_string(n) + " " + std::to_string(m);
     for (const std::string* part : {&row, &commands}) input.append("\n").append(*part);
     input += '\n';
-    ASSERT_EQ(run(input, 1 + rng() % 300), simulate(n, m, row, commands)) << input;
+    std::string warning;
+    ASSERT_EQ(run(input, 1 + rng() % 300, &warning), simulate(n, m, row, commands)) << input;
+    ASSERT_EQ(warning, "") << input;  // all four fields: nothing to say
+  }
+}
+
+TEST(Korvane, AnInputThatEndsBeforeAFieldSaysWhich) {
+  const struct {
+    const char *input, *output, *warning;
+  } cases[] = {
+      {"", "0\n", "warning: the input ends before the row length; every field reads as empty"},
+      {" \n ", "0\n", "warning: the input ends before the row length; every field reads as empty"},
+      {"3", "0\n", "warning: the input ends before the command count; it and every field after it read as empty"},
+      {"3 2", "0\n", "warning: the input ends before the row; it and the command string read as empty"},
+      {"3 2 .D.", "0\n", "warning: the input ends before the command string; it reads as empty"},  // RR
+      {"3 -1 .D.\n", "1\n2\n", "warning: the input ends before the command string; it reads as empty"},
+      {"3 2 .D. LR", "1\n2\n", ""},
+      {"3 0 .D. x", "1\n2\n", ""},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {wholeBlocks, std::size_t{1}}) {
+      std::string warning;
+      EXPECT_EQ(run(c.input, piece, &warning), c.output) << c.input;
+      EXPECT_EQ(warning, c.warning) << c.input;
+    }
   }
 }
 
@@ -101,10 +127,10 @@ TEST(Korvane, RejectsBadCounts) {
   } cases[] = {
       {"-1 1 D R", "the row length '-1' is negative"},
       {"-1 x", "the row length '-1' is negative"},
-      {"2147483648 1 D R", "the row length '2147483648' is outside the 32-bit range"},
-      {"1 -99999999999 D R", "the command count '-99999999999' is outside the 32-bit range"},
+      {"2147483648 1 D R", "the row length '2147483648' is outside the signed 32-bit range"},
+      {"1 -99999999999 D R", "the command count '-99999999999' is outside the signed 32-bit range"},
       // Twenty digits would wrap to a small count without the clamp.
-      {"18446744073709551617 1 D R", "the row length '18446744073709551617' is outside the 32-bit range"},
+      {"18446744073709551617 1 D R", "the row length '18446744073709551617' is outside the signed 32-bit range"},
   };
   for (const auto& c : cases) {
     std::string output;

@@ -41,7 +41,7 @@ TEST(UmbrixBinary, RejectedInputLeavesAnEmptyOutput) {
       {"1 2 3\n", "umbrix: umbrix.in:1: the fourth value is missing\n"},
       {"1 2 3\n\n", "umbrix: umbrix.in:2: the fourth value is missing\n"},
       {"1\ntwo 3 4", "umbrix: umbrix.in:2: the second value 'two' is not an integer\n"},
-      {"1 1 1 4294967296", "umbrix: umbrix.in:1: the fourth value '4294967296' is outside the 32-bit range\n"},
+      {"1 1 1 4294967296", "umbrix: umbrix.in:1: the fourth value '4294967296' is outside the signed 32-bit range\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = umbrix(c.input);

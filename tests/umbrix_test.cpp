@@ -138,17 +138,20 @@ TEST(Umbrix, RejectsInputOutsideTheFormat) {
       {"1 x 3 4", "the second value 'x' is not an integer"},
       {"3 4 100x 100", "the fourth value 'x' is not an integer"},
       {"1 2 + 4", "the third value '+' is not an integer"},
-      {"2147483648 1 1 1", "the first value '2147483648' is outside the 32-bit range"},
-      {"1 -2147483649 1 1", "the second value '-2147483649' is outside the 32-bit range"},
+      {"2147483648 1 1 1", "the first value '2147483648' is outside the signed 32-bit range"},
+      {"1 -2147483649 1 1", "the second value '-2147483649' is outside the signed 32-bit range"},
       {"1 1 1 99999999999999999999999999999",
-       "the fourth value '999999999999999999999999...' is outside the 32-bit range"},
+       "the fourth value '999999999999999999999999...' is outside the signed 32-bit range"},
       {"0 1 1 1", "the first value is 0: division by zero"},
       {"1 0 1 1", "the second value is 0: division by zero"},
       {"-1 1 -2147483648 1", "the third value -2147483648 divided by -1 overflows 32 bits"},
       {"1 -1 1 -2147483648", "the fourth value -2147483648 divided by -1 overflows 32 bits"},
       {"1 1 1 \x7f", "the fourth value '\\x7f' is not an integer"},
+      {"\xef\xbb\xbf"
+       "3 4 100 100",
+       "the first value '\\xef\\xbb\\xbf3' is not an integer (it starts with a UTF-8 byte-order mark)"},
       // Twenty digits would wrap to a small value without the clamp.
-      {"1 1 1 18446744073709551617", "the fourth value '18446744073709551617' is outside the 32-bit range"},
+      {"1 1 1 18446744073709551617", "the fourth value '18446744073709551617' is outside the signed 32-bit range"},
   };
   for (const auto& c : cases) {
     std::string output;

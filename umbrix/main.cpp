@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   }
   // A missing or unreadable input read as empty: the answer stands, but
   // the user hears of it.
-  if (in < 0) outcome.warning = std::string(std::strerror(inError)) + " (read as empty)";
+  if (in < 0) outcome = {0, false, "", 0, std::string(std::strerror(inError)) + " (read as empty)"};
   if (!outcome.warning.empty()) report(0, inName, outcome.warning, outcome.warningLine);
   return 0;
 }

@@ -40,11 +40,14 @@ bool readValues(Input& in, std::array<std::int32_t, 4>& v, std::array<std::uint6
       v[k] = value.value;
       continue;
     } else if (value.result == Integer::outOfRange) {
-      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is outside the 32-bit range", lines[k]};
+      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is outside the signed 32-bit range",
+                 lines[k]};
     } else if (value.text.empty()) {
       outcome = {1, false, which + " is missing", lines[k]};
     } else {
-      outcome = {1, false, which + " " + quoted(value.text, value.more) + " is not an integer", lines[k]};
+      std::string why = which + " " + quoted(value.text, value.more) + " is not an integer";
+      if (value.text.starts_with("\xef\xbb\xbf")) why += " (it starts with a UTF-8 byte-order mark)";
+      outcome = {1, false, why, lines[k]};
     }
     return false;
   }
