@@ -1,9 +1,10 @@
-// queries: binds "queries.in" and "queries.out", runs, and reports.
-// A missing input file reads as empty, with a warning.
-// The output is truncated only once it is known not to be the input file.
-// Exit status 1: input outside the format; 2: a file that cannot be read or
-// written, an output that is the input, memory that runs out, or a wrong
-// argument. Options are read by getopt_long, before any file is opened.
+// queries: reads its options, binds "queries.in" and "queries.out", runs,
+// and reports. A missing input file reads as empty, with a warning.
+// Options are read by getopt_long, before any file is opened; -C changes
+// the folder first. The output is truncated only once it is known not to
+// be the input file. Exit status 1: input outside the format; 2: a file
+// that cannot be read or written, an output that is the input, a folder
+// that cannot be entered, memory that runs out, or a wrong argument.
 // Tested end to end by tests/queries_e2e_test.cpp and tests/files_e2e_test.cpp.
 #include <fcntl.h>
 #include <getopt.h>
@@ -35,41 +36,64 @@ constexpr const char* usage =
     "Answer every test case of queries.in in the current directory: for every\n"
     "digit pattern (? stands for any digit), count its instances not greater\n"
     "than each number of the test case, and write one answer a line to\n"
-    "queries.out. A missing queries.in reads as empty, with a warning.\n"
+    "queries.out.\n"
     "\n"
-    "      --threads=N  use N threads (default: one a processor this process may\n"
-    "                   use; 0 says the same); the answers are the same for any N\n"
-    "      --help       display this help and exit\n"
-    "      --version    output version information and exit\n"
+    "  -C, --directory=DIR  work in DIR: read DIR/queries.in, write DIR/queries.out\n"
+    "      --threads=N      use N threads, 0 to 1024 (default, and 0: one a\n"
+    "                       processor this process may use; more run as that\n"
+    "                       many); the answers are the same for any N\n"
+    "      --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
     "\n"
     "Exit status:\n"
-    "  0  done (a warning may say where the reading stopped early)\n"
+    "  0  done; on standard error nothing, or one warning: the input file is\n"
+    "     missing or unreadable (read as empty), the reading stopped before its\n"
+    "     end, or the input ended inside a test case (the words missing read as\n"
+    "     0 and 000000000)\n"
     "  1  input outside the format\n"
     "  2  a file that cannot be read or written, an output file that is the\n"
-    "     input file, memory that runs out, or an unknown option or an operand\n"
-    "Messages go to standard error.\n"
+    "     input file, a folder that cannot be entered, memory that runs out, or\n"
+    "     an unknown option or an operand\n"
+    "At status 1 and 2, one message on standard error says what and where.\n"
     "\n"
     "Full documentation: man queries\n";
+constexpr const char* versionLine = "queries (taskprograms) " TASKS_VERSION "\n";
 constexpr const char* licence =
     "Copyright (C) 2026 the taskprograms authors.\n"
     "License MIT: this is free software; you are free to change and share it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int report(int status, const char* file, const std::string& what, std::uint64_t line = 0) {
-  if (line > 0) {
-    std::fprintf(stderr, "%s: %s:%llu: %s\n", program, file, static_cast<unsigned long long>(line), what.c_str());
-  } else {
-    std::fprintf(stderr, "%s: %s: %s\n", program, file, what.c_str());
-  }
+using Outcome = queries::Outcome;
+using queries::quoted;
+
+// Says on standard error what is wrong with `file` (at `line`, if not 0):
+// `what`, then `more`. Nothing here allocates, so that a message is given
+// even when memory has run out.
+int report(int status, const char* file, std::string_view what, std::uint64_t line = 0, std::string_view more = {}) {
+  std::fprintf(stderr, "%s: %s:", program, file);
+  if (line > 0) std::fprintf(stderr, "%llu:", static_cast<unsigned long long>(line));
+  std::fprintf(stderr, " %.*s%.*s\n", static_cast<int>(what.size()), what.data(), static_cast<int>(more.size()),
+               more.data());
   return status;
 }
 
-// Prints `text` on standard output for --help and --version; a failed write
-// is an error there too.
-int print(const char* text) {
-  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0)
+// Prints `text`, then `more`, on standard output for --help and --version;
+// a failed write is an error there too.
+int print(const char* text, const char* more = "") {
+  if (std::fputs(text, stdout) < 0 || std::fputs(more, stdout) < 0 || std::fflush(stdout) != 0)
     return report(2, "standard output", std::strerror(errno));
   return 0;
+}
+
+// Says `what` of the argument `word`, quoted as input is in messages, and
+// why, if `why` is not null.
+void sayOf(const char* what, const char* word, const char* why = nullptr) {
+  const char* const colon = why != nullptr ? ": " : "";
+  try {
+    std::fprintf(stderr, "%s: %s %s%s%s\n", program, what, quoted(word).c_str(), colon, why != nullptr ? why : "");
+  } catch (const std::bad_alloc&) {  // the quoting's string
+    std::fprintf(stderr, "%s: %s '%s'%s%s\n", program, what, word, colon, why != nullptr ? why : "");
+  }
 }
 
 // After a wrong argument: where to look, and status 2.
@@ -79,12 +103,11 @@ int tryHelp() {
 }
 
 // The thread count of --threads: 0 (as many as there are processors) to
-// maxThreads.
+// 1024.
 bool readThreads(const char* text, unsigned& threads) {
-  constexpr unsigned maxThreads = 1024;
   const std::string_view digits = text;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), threads);
-  return error == std::errc() && end == digits.data() + digits.size() && threads <= maxThreads;
+  return error == std::errc() && end == digits.data() + digits.size() && threads <= 1024;
 }
 
 // The processors this process may run on, at least 1.
@@ -92,6 +115,83 @@ unsigned usableProcessors() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// What the command line asks for.
+struct Options {
+  unsigned threads = 0;  // 0: one a processor this process may use
+};
+
+// Reads the options as GNU programs do (getopt_long: anywhere among the
+// arguments, long ones cut short while unambiguous, `--` ending them), and
+// changes into the folder of each -C in turn, as make and tar do: a wrong
+// option or an operand is said first, then a folder that could not be
+// entered. Gives the exit status where the run ends here (--help,
+// --version, a wrong argument), else -1.
+int readOptions(int argc, char** argv, Options& options) {
+  enum : int { helpOption = 256, versionOption, threadsOption };
+  const option longOptions[] = {{"directory", required_argument, nullptr, 'C'},
+                                {"help", no_argument, nullptr, helpOption},
+                                {"version", no_argument, nullptr, versionOption},
+                                {"threads", required_argument, nullptr, threadsOption},
+                                {nullptr, 0, nullptr, 0}};
+  if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
+  const char* folder = nullptr;                        // the first that could not be entered
+  int folderError = 0;
+  for (int c; (c = getopt_long(argc, argv, "C:", longOptions, nullptr)) != -1;) {
+    if (c == 'C' && folder == nullptr && ::chdir(optarg) != 0) {
+      folder = optarg;
+      folderError = errno;
+    } else if (c == helpOption) {
+      return print(usage);
+    } else if (c == versionOption) {
+      return print(versionLine, licence);
+    } else if (c == threadsOption && !readThreads(optarg, options.threads)) {
+      sayOf("invalid thread count", optarg);
+      return tryHelp();
+    } else if (c == '?' || c == ':') {
+      return tryHelp();
+    }
+  }
+  if (optind < argc) {
+    sayOf("extra operand", argv[optind]);
+    return tryHelp();
+  }
+  if (folder != nullptr) {
+    sayOf("cannot change to", folder, std::strerror(folderError));
+    return 2;
+  }
+  // More threads than processors would only take turns on them.
+  const unsigned processors = usableProcessors();
+  if (options.threads == 0 || options.threads > processors) options.threads = processors;
+  return -1;
+}
+
+// The task files: the input as mode "r" opens it (none: -1), the output as
+// mode "w" does, but truncated only when it is not the input.
+struct Files {
+  int in = -1, inError = 0, out = -1;
+};
+
+// Opens the task files; gives the exit status where the run ends here,
+// else -1.
+int openFiles(Files& files) {
+  files.in = ::open(inName, O_RDONLY | O_CLOEXEC);
+  files.inError = errno;
+  struct stat inInfo {};
+  const bool haveInput = files.in >= 0 && ::fstat(files.in, &inInfo) == 0;
+  files.out = ::open(outName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (files.out < 0) return report(2, outName, std::strerror(errno));
+  struct stat outInfo {};
+  if (::fstat(files.out, &outInfo) != 0) return report(2, outName, std::strerror(errno));
+  if (haveInput && outInfo.st_dev == inInfo.st_dev && outInfo.st_ino == inInfo.st_ino) {
+    char what[96];
+    std::snprintf(what, sizeof what, "is the input file %s; both are left untouched", inName);
+    return report(2, outName, what);
+  }
+  if (S_ISREG(outInfo.st_mode) && ::ftruncate(files.out, 0) != 0) return report(2, outName, std::strerror(errno));
+  if (files.in < 0 && inputRequired) return report(2, inName, std::strerror(files.inError));
+  return -1;
 }
 
 // Reads the open file `fd` (none: -1) in blocks.
@@ -112,68 +212,37 @@ queries::Sink fileSink(int fd) {
   };
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Options as GNU programs take them: anywhere among the arguments, long
-  // ones cut short as far as they stay unambiguous, and `--` ending them.
-  // getopt's own messages name the program as argv[0] does.
-  enum : int { helpOption = 256, versionOption, threadsOption };
-  const option options[] = {{"help", no_argument, nullptr, helpOption},
-                            {"version", no_argument, nullptr, versionOption},
-                            {"threads", required_argument, nullptr, threadsOption},
-                            {nullptr, 0, nullptr, 0}};
-  if (argc > 0) argv[0] = const_cast<char*>(program);
-  unsigned threads = 0;  // 0: as many as the processors this process may use
-  for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
-    if (c == helpOption) return print(usage);
-    if (c == versionOption)
-      return print((std::string(program) + " (taskprograms) " TASKS_VERSION "\n" + licence).c_str());
-    if (c == threadsOption && readThreads(optarg, threads)) continue;
-    if (c == threadsOption)
-      std::fprintf(stderr, "%s: invalid thread count %s\n", program, queries::quoted(optarg).c_str());
-    return tryHelp();
-  }
-  // More threads than processors would only take turns on them.
-  if (threads == 0 || threads > usableProcessors()) threads = usableProcessors();
-  if (optind < argc) {
-    std::fprintf(stderr, "%s: extra operand %s\n", program, queries::quoted(argv[optind]).c_str());
-    return tryHelp();
-  }
-  // Beyond a file-size limit a write then fails as on a full disk, and is
-  // reported, instead of the signal ending the run unreported.
-  std::signal(SIGXFSZ, SIG_IGN);
-
-  const int in = ::open(inName, O_RDONLY | O_CLOEXEC);
-  const int inError = errno;
-  struct stat inInfo {};
-  const bool haveInput = in >= 0 && ::fstat(in, &inInfo) == 0;
-
-  // Opened as mode "w" opens, but truncated only when it is not the input.
-  const int out = ::open(outName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (out < 0) return report(2, outName, std::strerror(errno));
-  struct stat outInfo {};
-  if (::fstat(out, &outInfo) != 0) return report(2, outName, std::strerror(errno));
-  if (haveInput && outInfo.st_dev == inInfo.st_dev && outInfo.st_ino == inInfo.st_ino) {
-    return report(2, outName, std::string("is the input file ") + inName + "; both are left untouched");
-  }
-  if (S_ISREG(outInfo.st_mode) && ::ftruncate(out, 0) != 0) return report(2, outName, std::strerror(errno));
-  if (in < 0 && inputRequired) return report(2, inName, std::strerror(inError));
-
-  queries::Outcome outcome;
-  try {
-    outcome = queries::runQueries(fileSource(in), fileSink(out), threads);
-  } catch (const std::bad_alloc&) {
-    outcome = {2, false, "out of memory"};
-  }
-  if (in >= 0) ::close(in);
-  if (::close(out) != 0 && outcome.status != 2) outcome = {2, true, std::strerror(errno)};
+// Closes the task files and says how the run ended: its exit status. An
+// output that fails only as it is closed has failed all the same.
+int finish(const Files& files, const Outcome& outcome) {
+  if (files.in >= 0) ::close(files.in);
+  const int closing = ::close(files.out) == 0 ? 0 : errno;
+  if (closing != 0 && outcome.status != 2) return report(2, outName, std::strerror(closing));
   if (outcome.status != 0) {
     return report(outcome.status, outcome.aboutOutput ? outName : inName, outcome.message, outcome.line);
   }
   // A missing or unreadable input read as empty: the answer stands, but
   // the user hears of it.
-  if (in < 0) outcome = {0, false, "", 0, std::string(std::strerror(inError)) + " (read as empty)"};
+  if (files.in < 0) return report(0, inName, std::strerror(files.inError), 0, " (read as empty)");
   if (!outcome.warning.empty()) report(0, inName, outcome.warning, outcome.warningLine);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const int status = readOptions(argc, argv, options); status >= 0) return status;
+  // Beyond a file-size limit a write then fails as on a full disk, and is
+  // reported, instead of the signal ending the run unreported.
+  std::signal(SIGXFSZ, SIG_IGN);
+  Files files;
+  if (const int status = openFiles(files); status >= 0) return status;
+  Outcome outcome;
+  try {
+    outcome = queries::runQueries(fileSource(files.in), fileSink(files.out), options.threads);
+  } catch (const std::bad_alloc&) {
+    outcome = {2, false, "out of memory"};
+  }
+  return finish(files, outcome);
 }

@@ -161,6 +161,46 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
   }
 }
 
+TEST(AllBinaries, DashCWorksInThatFolder) {
+  for (const Program& p : programs) {
+    // The task files in sub/, and in sub/deeper/; none beside.
+    const auto folders = [&](const std::filesystem::path& dir) {
+      std::filesystem::create_directories(dir / "sub" / "deeper");
+      writeFile(dir / "sub" / p.inName, p.sample);
+      writeFile(dir / "sub" / "deeper" / p.inName, p.sample);
+      writeFile(dir / "file", "");
+    };
+    // Each run's output is moved beside, where the test reads it.
+    for (const std::string to :
+         {"-C sub", "--directory=sub", "--dir sub", "-Csub", "-C sub -C deeper", "-C . --directory sub/deeper"}) {
+      const std::string where = to.find("deeper") != std::string::npos ? "sub/deeper/" : "sub/";
+      const ProgramRun run =
+          runIn(p.binary, p.inName, p.outName, std::nullopt, folders, {to + " && mv " + where + p.outName + " ."});
+      expectClean(run, p.answer);
+    }
+    // The first -C that fails stops the run before any file is touched;
+    // a wrong option is said first. The status and the folders are listed
+    // after the run, beside its messages.
+    const std::string tryHelp = "Try '" + p.name + " --help' for more information.\n";
+    const std::string untouched =
+        ".:\nfile\nsub\n\n./sub:\ndeeper\n" + p.inName + "\n\n./sub/deeper:\n" + p.inName + "\n";
+    const struct {
+      std::string arguments, errors;
+    } refused[] = {
+        {"-C nowhere", p.name + ": cannot change to 'nowhere': No such file or directory\n"},
+        {"-C file", p.name + ": cannot change to 'file': Not a directory\n"},
+        {"-C sub -C nowhere -C deeper", p.name + ": cannot change to 'nowhere': No such file or directory\n"},
+        {"-C", p.name + ": option requires an argument -- 'C'\n" + tryHelp},
+        {"-C nowhere --bogus", p.name + ": unrecognized option '--bogus'\n" + tryHelp},
+    };
+    for (const auto& r : refused) {
+      const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, folders,
+                                   {r.arguments + "; echo $? >>../stderr.txt; ls -R >>../stderr.txt"});
+      EXPECT_EQ(run.errors, r.errors + "2\n" + untouched) << p.name << " " << r.arguments;
+    }
+  }
+}
+
 TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
   // The limit (1 KiB; standard error is under it too) cuts the first write
   // short: its rest, written again, fails, and the run says so. Never a kill
