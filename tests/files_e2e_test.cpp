@@ -201,6 +201,32 @@ TEST(AllBinaries, DashCWorksInThatFolder) {
   }
 }
 
+TEST(AllBinaries, TheManualPagesExamplesForManyFolders) {
+  // As the EXAMPLES of each manual page run them: xargs -P on this machine,
+  // and GNU parallel, here with -S : (this machine, nothing copied).
+  const bool haveParallel = std::system("command -v parallel >/dev/null 2>&1") == 0;
+  for (const Program& p : programs) {
+    const auto tasks = [&](const std::filesystem::path& dir) {
+      for (const char* name : {"plain", "with space", "it's \"quoted\""}) {
+        std::filesystem::create_directories(dir / "tasks" / name);
+        writeFile(dir / "tasks" / name / p.inName, p.sample);
+      }
+    };
+    // The outputs, gathered beside, in the order of the folders' names.
+    const std::string gather =
+        "; for d in tasks/*; do cat \"$d/" + p.outName + "\"; done >" + p.outName + " 2>>../stderr.txt";
+    const std::string all = p.answer + p.answer + p.answer;
+    const std::string xargs = "find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 '" + p.binary +
+                              "'" + (p.name == "queries" ? " --threads=1" : "") + " -C";
+    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + xargs + gather}), all);
+    if (!haveParallel) continue;
+    const std::string parallel = "parallel -S : --transferfile {} --return {}/" + p.outName + " --cleanup '" +
+                                 p.binary + "' -C {} ::: tasks/* 2>/dev/null";
+    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + parallel + gather}), all);
+  }
+  if (!haveParallel) GTEST_SKIP() << "GNU parallel is not installed (Debian: parallel): its example is not run";
+}
+
 TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
   // The limit (1 KiB; standard error is under it too) cuts the first write
   // short: its rest, written again, fails, and the run says so. Never a kill
