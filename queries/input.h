@@ -20,7 +20,10 @@
 #include <utility>
 #include <vector>
 
-#ifdef __SSE2__
+// The SSE2 paths where the processor has them, unless the build asks for
+// the scalar ones that other processors take (TASKS_SCALAR, to test them).
+#if defined(__SSE2__) && !defined(TASKS_SCALAR)
+#define TASKS_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -118,7 +121,7 @@ class Input {
   // Always inlined: a call a word costs more than the reading (files: 1.4
   // times the time, measured).
   [[gnu::always_inline]] std::size_t readWord(char* into, std::size_t room) {
-#ifdef __SSE2__
+#ifdef TASKS_SSE2
     // A word that starts and ends well inside the block: its end found 16
     // bytes at a time, without a check a byte. Reads no byte the slow way
     // would not, but for those after the word in the same block.
@@ -183,7 +186,7 @@ class Input {
     return ends - back + 1;
   }
 
-#ifdef __SSE2__
+#ifdef TASKS_SSE2
   // Which of 16 bytes are whitespace, a bit each, and bit 16 set.
   static unsigned spaces(__m128i bytes) {
     // ' ', or '\t' to '\r': as bytes less '\t', at most 4.

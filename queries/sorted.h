@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
-#ifdef __SSE2__
+// As in input.h: SSE2 unless the build asks for the scalar paths.
+#if defined(__SSE2__) && !defined(TASKS_SCALAR)
+#define TASKS_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -64,7 +66,7 @@ const T* lowerBound(const T* from, const T* to, std::uint32_t limit, KeyOf key) 
 // sum of values[0..x], modulo 2^32.
 inline void runningSum(std::uint32_t* values, std::size_t size) {
   std::size_t x = 0;
-#ifdef __SSE2__
+#ifdef TASKS_SSE2
   // Four at a time: within a group by two shifted additions, then the total
   // before the group added to all four; the chain from one value to the
   // next is then a quarter as long.

@@ -123,7 +123,7 @@ void readStretch(Stretch& stretch, Take take) {
     while (p != end && isSpace(static_cast<unsigned char>(*p))) ++p;
     if (p == end) break;
     const char* const word = p;
-#ifdef __SSE2__
+#ifdef TASKS_SSE2
     // A word's end among its first 16 bytes, found at once; a longer word
     // is outside the format whatever its length. Bytes past `end` are
     // readable, but no part of the word.
