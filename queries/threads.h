@@ -76,7 +76,7 @@ class Pool {
 
  private:
   Pool() = default;
-  static void* work(void* pool);
+  static void* work(void* self);
   // Claims the next part of `job`, which has one left; unlocked meanwhile,
   // runs it; notes that it is done.
   void runPart(Job& job, std::unique_lock<std::mutex>& lock);

@@ -174,8 +174,9 @@ TEST(AllBinaries, DashCWorksInThatFolder) {
     for (const std::string to :
          {"-C sub", "--directory=sub", "--dir sub", "-Csub", "-C sub -C deeper", "-C . --directory sub/deeper"}) {
       const std::string where = to.find("deeper") != std::string::npos ? "sub/deeper/" : "sub/";
-      const ProgramRun run =
-          runIn(p.binary, p.inName, p.outName, std::nullopt, folders, {to + " && mv " + where + p.outName + " ."});
+      std::string then = to + " && mv ";
+      then.append(where).append(p.outName).append(" .");
+      const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, folders, {then});
       expectClean(run, p.answer);
     }
     // The first -C that fails stops the run before any file is touched;
@@ -216,13 +217,13 @@ TEST(AllBinaries, TheManualPagesExamplesForManyFolders) {
     const std::string gather =
         "; for d in tasks/*; do cat \"$d/" + p.outName + "\"; done >" + p.outName + " 2>>../stderr.txt";
     const std::string all = p.answer + p.answer + p.answer;
-    const std::string xargs = "find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 '" + p.binary +
-                              "'" + (p.name == "queries" ? " --threads=1" : "") + " -C";
-    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + xargs + gather}), all);
+    std::string xargs = "find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 '" + p.binary + "'" +
+                        (p.name == "queries" ? " --threads=1" : "") + " -C 2>>../stderr.txt";
+    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + xargs.append(gather)}), all);
     if (!haveParallel) continue;
-    const std::string parallel = "parallel -S : --transferfile {} --return {}/" + p.outName + " --cleanup '" +
-                                 p.binary + "' -C {} ::: tasks/* 2>/dev/null";
-    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + parallel + gather}), all);
+    std::string parallel = "parallel -S : --transferfile {} --return {}/" + p.outName + " --cleanup '" + p.binary +
+                           "' -C {} ::: tasks/* 2>/dev/null";
+    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + parallel.append(gather)}), all);
   }
   if (!haveParallel) GTEST_SKIP() << "GNU parallel is not installed (Debian: parallel): its example is not run";
 }

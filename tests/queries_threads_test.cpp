@@ -116,6 +116,7 @@ TEST(Threads, JobsFromSeveralThreadsAtOnce) {
   // Two callers hand steps to one pool at once (as tests and fuzzers may):
   // each step's parts are all done, each once.
   std::vector<std::thread> callers;
+  callers.reserve(2);
   std::atomic<int> wrong{0};
   for (int c = 0; c < 2; ++c) {
     callers.emplace_back([&wrong] {
