@@ -24,6 +24,9 @@ COLOURS = {
     "count chunk": "#59a14f",
     "count small cases": "#59a14f",
     "write chunk": "#bab0ac",
+    "read input": "#1f3f66",
+    "read words": "#9ecae9",
+    "format answers": "#d7d2ce",
     "wait": "#ffffff",
 }
 
@@ -34,6 +37,10 @@ def main():
     with open(sys.argv[1]) as f:
         events = json.load(f)["traceEvents"]
     title = sys.argv[3] if len(sys.argv) == 4 else "queries: where each thread works and waits"
+    # From the first step on.
+    first = min(e["ts"] for e in events)
+    for e in events:
+        e["ts"] -= first
     threads = sorted({e["tid"] for e in events})
     end = max(e["ts"] + e["dur"] for e in events)
     left, top, row, width = 110, 50, 34, 900
