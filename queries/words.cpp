@@ -253,7 +253,7 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
   // On several threads, each stretch's codes first go to a list of its own
   // (each in a cache line of its own, as its thread writes it a word).
   std::int32_t shared = 0;
-  if (words.threads > 1) {
+  if (words.threads > 1 && count >= sharedReading.fewest) {
     struct alignas(64) Codes {
       std::vector<std::uint32_t> list;
     };
