@@ -101,7 +101,6 @@ void writeAnswers(const std::vector<std::uint64_t>& answers, std::size_t count, 
     return;
   }
   constexpr std::size_t roundLines = std::size_t{1} << 14;
-  constexpr std::size_t lineBytes = 21;  // 20 characters and the line end
   std::vector<char> text(threads * roundLines * lineBytes);
   std::vector<std::size_t> used(threads);
   for (std::size_t done = 0; done < count && !out.failed();) {
@@ -110,8 +109,7 @@ void writeAnswers(const std::vector<std::uint64_t>& answers, std::size_t count, 
       char* const first = text.data() + k * roundLines * lineBytes;
       char* at = first;
       for (std::size_t j = done + round * k / threads; j < done + round * (k + 1) / threads; ++j) {
-        at = std::to_chars(at, at + lineBytes - 1, answerOf(j)).ptr;
-        *at++ = '\n';
+        at = putLine(at, answerOf(j));
       }
       used[k] = static_cast<std::size_t>(at - first);
     });

@@ -12,21 +12,26 @@
 
 namespace queries {
 
-// The answer line of a pattern: decimal digits and a line end.
+// The most bytes an answer line takes: 20 characters and the line end.
+inline constexpr std::size_t lineBytes = 21;
+
+// Writes the answer line of a pattern, decimal digits and a line end, at
+// `at`, with room for lineBytes; gives its end. Flattened: the standard
+// library's formatting is made a call of its own once it is used in more
+// than one place, which cost lookup 3 % more instructions.
+[[gnu::flatten]] inline char* putLine(char* at, std::int64_t answer) {
+  at = std::to_chars(at, at + lineBytes - 1, answer).ptr;
+  *at++ = '\n';
+  return at;
+}
+
+// The answer line of a pattern.
 inline std::string_view answerLine(std::int64_t answer, std::array<char, 24>& text) {
-  char* end = std::to_chars(text.data(), text.data() + text.size() - 1, answer).ptr;
-  *end++ = '\n';
-  return {text.data(), static_cast<std::size_t>(end - text.data())};
+  return {text.data(), static_cast<std::size_t>(putLine(text.data(), answer) - text.data())};
 }
 
 // The same, written in place at the end of the output.
-inline void putAnswer(Output& out, std::int64_t answer) {
-  constexpr std::size_t most = 24;  // 20 characters and the line end
-  char* const line = out.room(most);
-  char* end = std::to_chars(line, line + most - 1, answer).ptr;
-  *end++ = '\n';
-  out.done(end);
-}
+inline void putAnswer(Output& out, std::int64_t answer) { out.done(putLine(out.room(lineBytes), answer)); }
 
 // The answer line of `answer` `times` times, handed on a block of copies at
 // a time. Nothing is allocated: it also writes what a run that ran out of

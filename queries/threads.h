@@ -52,7 +52,8 @@ class Pool {
  public:
   // The stack each worker gets: the deepest a step goes is the fill's
   // recursion, ten levels of a few hundred bytes, and the sorts' few
-  // frames (measured: under 20 KiB, under the sanitizers too).
+  // frames (measured on the bench's workloads: 7.4 KiB); the sanitizer
+  // builds run every test in it.
   static constexpr std::size_t workerStack = std::size_t{256} << 10;
 
   // The process's pool.

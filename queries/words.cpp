@@ -141,7 +141,7 @@ void readStretch(Stretch& stretch, Take take) {
   stretch.words = words;
 }
 
-// Reads words [first, count) of a list on `parts` threads, a piece of the
+// Reads the words of a list of `count` on `parts` threads, a piece of the
 // input at a time, each thread a stretch of the piece cut where whitespace
 // lies: take(k, word, size) takes a word of stretch k, on its thread, and
 // refuses one outside the format; then, on this thread, took(k, first,
@@ -152,9 +152,9 @@ void readStretch(Stretch& stretch, Take take) {
 // before the piece too small to share, or at a word outside the format,
 // for the usual reading to go on with.
 template <typename Take, typename Took>
-std::int32_t readOnThreads(Input& in, std::int32_t first, std::int32_t count, unsigned parts, Take take, Took took) {
+std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, Take take, Took took) {
   std::vector<Stretch> stretches(parts);
-  std::int32_t done = first;
+  std::int32_t done = 0;
   while (count - done >= sharedReading.fewest) {
     const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(count - done));
     std::string_view bytes;
@@ -162,10 +162,11 @@ std::int32_t readOnThreads(Input& in, std::int32_t first, std::int32_t count, un
       const Span span("read input");
       bytes = in.ahead(want);
     }
+    // A word cut by the piece's end waits for the next piece, but where the
+    // input ends there, the last word is whole.
+    const bool whole = bytes.size() < want;
     std::size_t cut = bytes.size();
-    if (cut == want) {
-      while (cut > 0 && !isSpace(static_cast<unsigned char>(bytes[cut - 1]))) --cut;
-    }                     // else the input ends there, after a whole word
+    while (!whole && cut > 0 && !isSpace(static_cast<unsigned char>(bytes[cut - 1]))) --cut;
     if (cut == 0) break;  // a word as long as the piece
     const char* from = bytes.data();
     const char* const last = bytes.data() + cut;
@@ -216,7 +217,7 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   std::int32_t shared = 0;
   if (deal && words.threads > 1) {
     shared = readOnThreads(
-        in, 0, words.n, words.threads,
+        in, words.n, words.threads,
         [&words](unsigned k, const char* word, std::size_t size) {
           std::uint32_t x;
           if (!numberValue(word, size, x)) return false;
@@ -259,7 +260,7 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
     };
     std::vector<Codes> codes(words.threads);
     shared = readOnThreads(
-        in, 0, count, words.threads,
+        in, count, words.threads,
         [&codes](unsigned k, const char* word, std::size_t size) {
           std::uint32_t code;
           if (!patternCode(word, size, code)) return false;
