@@ -4,7 +4,7 @@
 // a radix sort's passes spreads its writes over all of the list; a
 // bucket's own passes stay in cache.
 // Cost: O(items) to deal, O(items * passes) to sort, in passes of at most
-// 11 bits. Memory: the items, in blocks of 4 KiB taken from mappings of
+// 11 bits. Memory: the items, in blocks of 1 KiB taken from mappings of
 // 1 MiB that are given back to the system at once when the items are
 // copied out to be sorted; while sorting, a copy of the bucket being sorted
 // and 16 KiB of counts a thread.
@@ -67,7 +67,7 @@ inline void sortBucket(std::uint32_t* from, std::size_t size, std::uint32_t* to,
 class Buckets {
  public:
   static constexpr int topBits = 10;
-  static constexpr std::size_t blockSize = 1024;            // items: 4 KiB
+  static constexpr std::size_t blockSize = 256;             // items: 1 KiB
   static constexpr std::size_t slabSize = blockSize * 256;  // items: 1 MiB a mapping
 
   Buckets() = default;
