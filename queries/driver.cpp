@@ -101,19 +101,21 @@ void writeAnswers(const std::vector<std::uint64_t>& answers, std::size_t count, 
     return;
   }
   constexpr std::size_t roundLines = std::size_t{1} << 14;
-  std::vector<char> text(threads * roundLines * lineBytes);
-  std::vector<std::size_t> used(threads);
+  // No more parts than rounds of lines: the memory follows the batch too.
+  const auto parts = static_cast<unsigned>(std::min<std::size_t>(threads, (count + roundLines - 1) / roundLines));
+  std::vector<char> text(parts * roundLines * lineBytes);
+  std::vector<std::size_t> used(parts);
   for (std::size_t done = 0; done < count && !out.failed();) {
-    const std::size_t round = std::min(count - done, threads * roundLines);
-    forEachThread("format answers", threads, [&](unsigned k) {
+    const std::size_t round = std::min(count - done, parts * roundLines);
+    forEachThread("format answers", parts, [&](unsigned k) {
       char* const first = text.data() + k * roundLines * lineBytes;
       char* at = first;
-      for (std::size_t j = done + round * k / threads; j < done + round * (k + 1) / threads; ++j) {
+      for (std::size_t j = done + round * k / parts; j < done + round * (k + 1) / parts; ++j) {
         at = putLine(at, answerOf(j));
       }
       used[k] = static_cast<std::size_t>(at - first);
     });
-    for (unsigned k = 0; k < threads; ++k) out.put({text.data() + k * roundLines * lineBytes, used[k]});
+    for (unsigned k = 0; k < parts; ++k) out.put({text.data() + k * roundLines * lineBytes, used[k]});
     done += round;
   }
 }

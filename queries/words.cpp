@@ -141,6 +141,11 @@ void readStretch(Stretch& stretch, Take take) {
   stretch.words = words;
 }
 
+// The threads that read a long list: a block is cut into at most 16
+// stretches, since shorter ones would not pay, and each thread that deals
+// numbers keeps buckets of its own.
+unsigned readers(const TestCase& words) { return std::clamp(words.threads, 1u, 16u); }
+
 // Reads the words of a list of `count` on `parts` threads, a piece of the
 // input at a time, each thread a stretch of the piece cut where whitespace
 // lies: take(k, word, size) takes a word of stretch k, on its thread, and
@@ -209,7 +214,7 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   words.numbers.clear();
   const bool deal = static_cast<std::size_t>(words.n) >= words.dealFrom;
   // What an earlier test case left goes too.
-  if (deal || words.dealt) words.buckets.reset(numberBits, std::max(1u, words.threads));
+  if (deal || words.dealt) words.buckets.reset(numberBits, readers(words));
   words.dealt = deal;
   // Two loops, each with its own way to keep a number, so that the choice
   // is not made again for every number; the first after the numbers dealt
@@ -217,7 +222,7 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   std::int32_t shared = 0;
   if (deal && words.threads > 1) {
     shared = readOnThreads(
-        in, words.n, words.threads,
+        in, words.n, readers(words),
         [&words](unsigned k, const char* word, std::size_t size) {
           std::uint32_t x;
           if (!numberValue(word, size, x)) return false;
@@ -258,9 +263,9 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
     struct alignas(64) Codes {
       std::vector<std::uint32_t> list;
     };
-    std::vector<Codes> codes(words.threads);
+    std::vector<Codes> codes(readers(words));
     shared = readOnThreads(
-        in, count, words.threads,
+        in, count, readers(words),
         [&codes](unsigned k, const char* word, std::size_t size) {
           std::uint32_t code;
           if (!patternCode(word, size, code)) return false;
