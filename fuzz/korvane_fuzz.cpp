@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes through the korvane run. The outcome keeps
-// the contract, and for small rows the report is the simulation's.
+// the contract, for small rows the report is the simulation's, and a strict
+// run fails exactly where the other warns.
 #include <cstdint>
 #include <string>
 
@@ -24,8 +25,20 @@ long smallCount(std::string_view w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string output;
-  const korvane::Outcome outcome = runText(korvane::runKorvane, input, output);
+  const korvane::Outcome outcome = runText(
+      [](const korvane::Source& source, const korvane::Sink& sink) { return korvane::runKorvane(source, sink); }, input,
+      output);
   requireOutcome(outcome.status, outcome.message);
+  std::string strictOutput;
+  const korvane::Outcome strict = runText(
+      [](const korvane::Source& source, const korvane::Sink& sink) { return korvane::runKorvane(source, sink, true); },
+      input, strictOutput);
+  if (outcome.status == 0 && !outcome.warning.empty()) {
+    require(strict.status == 1 && "warning: " + strict.message == outcome.warning && strictOutput.empty(),
+            "a strict run fails where the other warns");
+  } else {
+    require(strict.status == outcome.status && strictOutput == output, "a strict run is alike where none warns");
+  }
   if (outcome.status != 0) {
     require(output.empty(), "a rejected input gives no report");
     return 0;

@@ -72,14 +72,16 @@ struct EventReader {
 };
 
 // The row word, cell by cell as it comes in; the cells past n are read
-// over, since the command word follows them. False when the input ends
-// before it.
-bool scanRow(Input& in) {
+// over, since the command word follows them, and counted in `length`.
+// False when the input ends before it.
+bool scanRow(Input& in, std::int64_t& length) {
+  length = 0;
   in.skipSpace();
   if (in.peek() < 0) return false;
   std::int64_t lastObstacle = -1;
   bool inStretch = false;  // a robot came after the last obstacle
-  for (std::int64_t i = 0; in.continues(); ++i) {
+  std::int64_t i = 0;
+  for (; in.continues(); ++i) {
     const int c = in.peek();
     in.skip();
     if (i >= n) continue;
@@ -96,16 +98,20 @@ bool scanRow(Input& in) {
     }
   }
   if (inStretch) addEvent(n, true);  // the boundary cell
+  length = i;
   return true;
 }
 
 // The smallest and largest displacement of the first m commands. Nothing
 // after them is read, and of a count of 0 or less, no more than the word's
-// first byte. False when the input ends before the command string.
-bool sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift) {
+// first byte; `length` is the commands the word holds, or m + 1 when it
+// goes on past m (or past 0). False when the input ends before the command
+// string.
+bool sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift, std::int64_t& length) {
   minShift = maxShift = 0;
   in.skipSpace();
   const bool present = in.peek() >= 0;
+  length = present ? 1 : 0;
   if (m <= 0) return present;
   std::int64_t shift = 0, j = 0;
   for (; j < m && in.continues(); ++j) {
@@ -115,6 +121,7 @@ bool sweepCommands(Input& in, std::int64_t& minShift, std::int64_t& maxShift) {
     maxShift = std::max(maxShift, shift);
   }
   if (m > j) maxShift = std::max(maxShift, shift + (m - j));  // the rest step right
+  length = j == m && in.continues() ? m + 1 : j;
   return present;
 }
 
@@ -149,10 +156,42 @@ void putNumber(Output& out, std::int64_t x, char end) {
   out.put(std::string_view(text.data(), static_cast<std::size_t>(last - text.data())));
 }
 
+// A warning at `line`, unless there is one already: the first place the
+// input looks amiss is the one said.
+void warn(std::string why, std::uint64_t line, Outcome& outcome) {
+  if (!outcome.warning.empty()) return;
+  outcome.warning = "warning: " + why;
+  outcome.warningLine = line;
+}
+
 // The warning where the input ends before `field`.
 void warnOfEnd(Input& in, const std::string& field, Outcome& outcome, std::uint64_t back = 0) {
-  outcome.warning = "warning: the input ends before " + field;
-  outcome.warningLine = in.line(back);
+  warn("the input ends before " + field, in.line(back), outcome);
+}
+
+// "1 cell", "2 cells".
+std::string counted(std::int64_t k, const char* what) { return std::to_string(k) + " " + what + (k == 1 ? "" : "s"); }
+
+// The warnings where a word's length is not its count: what the reading
+// made of the cells or the commands missing or left over.
+void warnOfRow(Input& in, std::int64_t length, Outcome& outcome) {
+  if (length == n) return;
+  const std::string why = "the row is " + counted(length, "cell") + " long, not " + std::to_string(n);
+  warn(why + (length < n ? "; read with " + counted(n - length, "empty cell") + " after it"
+                         : "; read without its last " + counted(length - n, "cell")),
+       in.line(), outcome);
+}
+void warnOfCommands(Input& in, std::int64_t length, Outcome& outcome) {
+  if (m <= 0 && length > 0) {
+    warn("the command count is " + std::to_string(m) + ", yet a command string follows; read without it", in.line(),
+         outcome);
+  } else if (length > m) {
+    warn("the command string is longer than " + counted(m, "command") + "; read without the rest", in.line(), outcome);
+  } else if (length < m) {
+    warn("the command string is " + counted(length, "command") + " long, not " + std::to_string(m) + "; read with " +
+             counted(m - length, "right step") + " after it",
+         in.line(), outcome);
+  }
 }
 
 // Reads a count into `into`. A count that cannot be read keeps its start
@@ -166,23 +205,21 @@ bool readCount(Input& in, const char* name, std::int64_t& into, Integer& count, 
         std::string("the ") + name + " " + quoted(count.text, count.more) + " is outside the signed 32-bit range",
         in.line()};
   } else if (count.result == Integer::noDigits && !count.text.empty()) {
-    std::string why = quoted(count.text, count.more) + " is not a number";
-    if (count.text.starts_with("\xef\xbb\xbf")) why += " (it starts with a UTF-8 byte-order mark)";
-    outcome.warning = std::string("warning: the ") + name + " " + why + "; it and every field after it read as empty";
-    outcome.warningLine = in.line();
+    const std::string why = quoted(count.text, count.more) + " is not a number" + std::string(markNote(count.text));
+    warn(std::string("the ") + name + " " + why + "; it and every field after it read as empty", in.line(), outcome);
   }
   if (count.result != Integer::read) return false;
   into = count.value;
   return true;
 }
 
-Outcome run(const Source& source, const Sink& sink) {
+Outcome run(const Source& source, const Sink& sink, bool strict) {
   Input in(source);
   Outcome outcome;
   n = m = 0;
   lastEvent = -1;
   robots = 0;
-  std::int64_t minShift = 0, maxShift = 0;
+  std::int64_t minShift = 0, maxShift = 0, rowLength = 0, commands = 0;
   try {
     events.emplace();
     Integer first, second;
@@ -196,10 +233,12 @@ Outcome run(const Source& source, const Sink& sink) {
       if (second.text.empty() && in.error() == 0) {
         warnOfEnd(in, "the command count; it and every field after it read as empty", outcome, second.lineEndsBefore);
       }
-    } else if (!scanRow(in)) {
+    } else if (!scanRow(in, rowLength)) {
       if (in.error() == 0) warnOfEnd(in, "the row; it and the command string read as empty", outcome);
-    } else if (!sweepCommands(in, minShift, maxShift)) {
+    } else if (warnOfRow(in, rowLength, outcome); !sweepCommands(in, minShift, maxShift, commands)) {
       if (in.error() == 0) warnOfEnd(in, "the command string; it reads as empty", outcome);
+    } else {
+      warnOfCommands(in, commands, outcome);
     }
   } catch (const std::bad_alloc&) {
     return {2, false, "out of memory after " + std::to_string(robots) + " robots"};
@@ -208,7 +247,13 @@ Outcome run(const Source& source, const Sink& sink) {
   // A file that gives nothing at all reads as empty; one that fails midway
   // would give a report on part of the row.
   if (in.error() != 0 && in.bytesRead() > 0) return {2, false, std::string("read error: ") + std::strerror(in.error())};
+  if (in.error() != 0 && strict) return {2, false, std::strerror(in.error())};
   if (in.error() != 0) outcome.warning = std::string(std::strerror(in.error())) + " (read as empty)";
+  // With `strict`, a warning is an error where it stands, and no report is
+  // written.
+  if (strict && outcome.warning.starts_with("warning: ")) {
+    return {1, false, outcome.warning.substr(9), outcome.warningLine};
+  }
 
   std::int64_t survivors = 0;
   forEachSurvivor(minShift, maxShift, [&](std::int64_t) { ++survivors; });
@@ -222,9 +267,9 @@ Outcome run(const Source& source, const Sink& sink) {
 
 }  // namespace
 
-Outcome runKorvane(const Source& source, const Sink& sink) {
+Outcome runKorvane(const Source& source, const Sink& sink, bool strict) {
   try {
-    return run(source, sink);
+    return run(source, sink, strict);
   } catch (const std::bad_alloc&) {
     return {2, false, "out of memory"};  // short: no allocation
   }

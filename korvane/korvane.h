@@ -21,7 +21,9 @@ struct Outcome {
 };
 
 // Reads n, m, the row and the commands as "%d%d%s%s" reads them and writes
-// the report: the survivor count, then their cell numbers if any.
-Outcome runKorvane(const Source& source, const Sink& sink);
+// the report: the survivor count, then their cell numbers if any. With
+// `strict`, every warning is an error where it stands: status 1 (2 for an
+// input that cannot be read), and no report.
+Outcome runKorvane(const Source& source, const Sink& sink, bool strict = false);
 
 }  // namespace korvane

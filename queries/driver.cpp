@@ -161,10 +161,11 @@ std::string counted(std::int64_t n, const char* what) { return std::to_string(n)
 
 // Where the input ends inside a test case: says which words are missing,
 // and how they are read, once (when numbers are missing, so are the
-// patterns).
-void warnOfEarlyEnd(const Input& in, const TestCase& words, Outcome& outcome) {
-  if (!outcome.warning.empty()) return;
-  std::string why = "warning: test case " + std::to_string(words.index) + ": the input ends after ";
+// patterns). With `strict`, that is where the run stops, the test case
+// unanswered (true, `stop` saying why).
+bool endsEarly(const Input& in, const TestCase& words, bool strict, Outcome& outcome, Rejection& stop) {
+  if (!outcome.warning.empty()) return false;
+  std::string why = "test case " + std::to_string(words.index) + ": the input ends after ";
   if (words.missingNumbers > 0) {
     why += std::to_string(words.n - static_cast<std::int64_t>(words.missingNumbers)) + " of its " +
            counted(words.n, "number") + "; the " + std::to_string(words.missingNumbers) + " missing read as 0";
@@ -174,15 +175,24 @@ void warnOfEarlyEnd(const Input& in, const TestCase& words, Outcome& outcome) {
            counted(words.m, "pattern") + "; the " + std::to_string(words.missingPatterns) +
            " missing read as 000000000";
   }
-  outcome.warning = why;
+  if (strict) {
+    stop = {in.line(), why};
+    return true;
+  }
+  outcome.warning = "warning: " + why;
   outcome.warningLine = in.line();
+  return false;
 }
 
 // A read error once input has come in is one: the run would otherwise answer
 // a test case cut short. A file that gives nothing at all reads as empty,
-// with a warning.
-bool readFailed(const Input& in, Outcome& outcome) {
+// with a warning, unless the run is `strict`.
+bool readFailed(const Input& in, bool strict, Outcome& outcome) {
   if (in.error() == 0) return false;
+  if (in.bytesRead() == 0 && strict) {
+    outcome = {2, false, std::strerror(in.error())};
+    return true;
+  }
   if (in.bytesRead() == 0) {
     outcome.warning = std::string(std::strerror(in.error())) + " (read as empty)";
     return false;
@@ -196,15 +206,17 @@ bool readFailed(const Input& in, Outcome& outcome) {
 // is in `outcome`. With `ahead`, a small test case is read whole and left
 // there to be answered; before any other answer, those there are written.
 Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
-                    unsigned threads, Ahead* ahead, Outcome& outcome) {
+                    unsigned threads, bool strict, Ahead* ahead, Outcome& outcome) {
   Rejection rejection;
   words.dealFrom = threads > 1 ? threadLimits.dealtNumbers : SIZE_MAX;
   words.threads = threads;
   Reading got = readTestCase(in, testCase, words, rejection);
-  if (got == Reading::testCase && words.missingNumbers > 0) warnOfEarlyEnd(in, words, outcome);
+  if (got == Reading::testCase && readFailed(in, strict, outcome)) return Reading::ended;
+  if (got == Reading::testCase && words.missingNumbers > 0 && endsEarly(in, words, strict, outcome, rejection)) {
+    got = Reading::rejected;
+  }
   // The pool's workers start with the first test case, before any answer.
   if (got == Reading::testCase && threads > 1) Pool::shared().reserve(threads);
-  if (got == Reading::testCase && readFailed(in, outcome)) return Reading::ended;
   if (got == Reading::testCase && words.m == 0) return got;
   const bool dealt = got == Reading::testCase && words.dealt;
   if (dealt) words.buckets.sortInto(words.numbers, threads);
@@ -212,10 +224,11 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
       static_cast<std::size_t>(words.m) <= threadLimits.chunkWords && isSmall(words)) {
     if (!readPatterns(in, patternsPerBatch, words, rejection)) {
       got = Reading::rejected;
-    } else if (readFailed(in, outcome)) {
+    } else if (readFailed(in, strict, outcome)) {
       return Reading::ended;
+    } else if (words.missingPatterns > 0 && endsEarly(in, words, strict, outcome, rejection)) {
+      got = Reading::rejected;
     } else {
-      if (words.missingPatterns > 0) warnOfEarlyEnd(in, words, outcome);
       if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
       ahead->add(words, out, threadLimits.chunkWords);
       return got;
@@ -235,10 +248,11 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {
     if (!readPatterns(in, patternsPerBatch, words, rejection)) {
       got = Reading::rejected;
-    } else if (readFailed(in, outcome)) {
+    } else if (readFailed(in, strict, outcome)) {
       return Reading::ended;
+    } else if (words.missingPatterns > 0 && endsEarly(in, words, strict, outcome, rejection)) {
+      got = Reading::rejected;
     } else {
-      if (words.missingPatterns > 0) warnOfEarlyEnd(in, words, outcome);
       answer(words, answers, out, threads);
       words.answered = words.patternsRead;
     }
@@ -268,7 +282,7 @@ std::string outOfMemory(const TestCase& words, int testCase) {
   return where + ": out of memory (" + std::to_string(words.n) + " numbers, " + std::to_string(words.m) + " patterns)";
 }
 
-Outcome runTestCases(Input& in, Output& out, unsigned threads) {
+Outcome runTestCases(Input& in, Output& out, unsigned threads, bool strict) {
   Outcome outcome;
   TestCase words;
   std::vector<std::uint64_t> answers;
@@ -276,9 +290,10 @@ Outcome runTestCases(Input& in, Output& out, unsigned threads) {
   // answers, which another thread counts.
   Ahead ahead;
   Ahead* const readAhead = threads > 1 ? &ahead : nullptr;
-  for (int testCase = 1; !out.failed(); ++testCase) {
+  int testCase = 1;
+  for (; !out.failed(); ++testCase) {
     try {
-      if (runTestCase(in, testCase, words, answers, out, threads, readAhead, outcome) != Reading::testCase) {
+      if (runTestCase(in, testCase, words, answers, out, threads, strict, readAhead, outcome) != Reading::testCase) {
         ahead.finish(out, threads);
         break;
       }
@@ -294,7 +309,15 @@ Outcome runTestCases(Input& in, Output& out, unsigned threads) {
       break;
     }
   }
-  if (outcome.status == 0) readFailed(in, outcome);
+  if (outcome.status == 0) readFailed(in, strict, outcome);
+  if (outcome.status == 0 && outcome.warning.empty() && testCase == 1) {
+    outcome.warning = in.bytesRead() == 0 ? "warning: the input holds no test case (it is empty)"
+                                          : "warning: the input holds no test case (only whitespace)";
+  }
+  // With `strict`, a warning is an error where it stands.
+  if (strict && outcome.status == 0 && outcome.warning.starts_with("warning: ")) {
+    outcome = {1, false, outcome.warning.substr(9), outcome.warningLine};
+  }
   out.flush();
   trace::write();
   if (out.failed()) return {2, true, std::strerror(out.error())};
@@ -303,11 +326,11 @@ Outcome runTestCases(Input& in, Output& out, unsigned threads) {
 
 }  // namespace
 
-Outcome runQueries(const Source& source, const Sink& sink, unsigned threads) {
+Outcome runQueries(const Source& source, const Sink& sink, unsigned threads, bool strict) {
   try {
     Input in(source);
     Output out(sink);
-    return runTestCases(in, out, threads);
+    return runTestCases(in, out, threads, strict);
   } catch (const std::bad_alloc&) {
     return {2, false, "out of memory"};  // before the first test case, or in saying where
   }

@@ -50,6 +50,8 @@ extern ThreadLimits threadLimits;
 // Answers every test case of the input, on up to `threads` threads; the
 // answers are the same whatever their number. It stops at the first count
 // or word outside the format, after every earlier test case's answers.
-Outcome runQueries(const Source& source, const Sink& sink, unsigned threads = 1);
+// With `strict`, every warning is an error where it stands: status 1 (2 for
+// an input that cannot be read), and no answer of a test case cut short.
+Outcome runQueries(const Source& source, const Sink& sink, unsigned threads = 1, bool strict = false);
 
 }  // namespace queries

@@ -319,9 +319,7 @@ std::string whyUnread(const Integer& count) {
   if (count.text.empty()) return "";
   std::string why = quoted(count.text, count.more);
   if (count.result == Integer::outOfRange) return why + " is outside the signed 32-bit range";
-  why += " is not a number";
-  if (count.text.starts_with("\xef\xbb\xbf")) why += " (it starts with a UTF-8 byte-order mark)";
-  return why;
+  return why.append(" is not a number").append(markNote(count.text));
 }
 
 // The run ends at `count`, which cannot be read: says why in `stop`, with

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -18,10 +19,14 @@ namespace {
 
 using namespace korvane;
 
+// A run as the binary makes one without --strict, and one with it.
+Outcome lenient(const Source& source, const Sink& sink) { return runKorvane(source, sink); }
+Outcome strict(const Source& source, const Sink& sink) { return runKorvane(source, sink, true); }
+
 // The output of a run that succeeds; `warning` gets what it warned of.
 std::string run(const std::string& input, std::size_t piece = wholeBlocks, std::string* warning = nullptr) {
   std::string output;
-  const Outcome outcome = runText(runKorvane, input, output, piece);
+  const Outcome outcome = runText(lenient, input, output, piece);
   EXPECT_EQ(outcome.status, 0) << input << ": " << outcome.message;
   if (warning != nullptr) *warning = outcome.warning;
   return output;
@@ -94,7 +99,9 @@ TEST(Korvane, MatchesSimulationOnSeededRandomRows) {
     input += '\n';
     std::string warning;
     ASSERT_EQ(run(input, 1 + rng() % 300, &warning), simulate(n, m, row, commands)) << input;
-    ASSERT_EQ(warning, "") << input;  // all four fields: nothing to say
+    // All four fields: a warning only where a word's length is not its count.
+    const bool fits = n == static_cast<long>(row.size()) && m == static_cast<long>(commands.size());
+    ASSERT_EQ(warning.empty(), fits) << input << ": " << warning;
   }
 }
 
@@ -109,7 +116,6 @@ TEST(Korvane, AnInputThatEndsBeforeAFieldSaysWhich) {
       {"3 2 .D.", "0\n", "warning: the input ends before the command string; it reads as empty"},  // RR
       {"3 -1 .D.\n", "1\n2\n", "warning: the input ends before the command string; it reads as empty"},
       {"3 2 .D. LR", "1\n2\n", ""},
-      {"3 0 .D. x", "1\n2\n", ""},
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : {wholeBlocks, std::size_t{1}}) {
@@ -118,6 +124,70 @@ TEST(Korvane, AnInputThatEndsBeforeAFieldSaysWhich) {
       EXPECT_EQ(warning, c.warning) << c.input;
     }
   }
+}
+
+TEST(Korvane, WordsOfAnotherLengthThanTheirCountAreWarnedOf) {
+  // The answer as the counts settle it, and a warning at the first word
+  // whose length is not its count: what the reading made of it.
+  const struct {
+    const char *input, *output, *warning;
+  } cases[] = {
+      {"10 5\n.D..#.D\nRRL", "1\n7\n",
+       "warning: the row is 7 cells long, not 10; read with 3 empty cells after it"},  // the commands too
+      {"2 1\nD.D R", "1\n1\n", "warning: the row is 3 cells long, not 2; read without its last 1 cell"},
+      {"2 1\nD R", "1\n1\n", "warning: the row is 1 cell long, not 2; read with 1 empty cell after it"},
+      {"0 0 D R", "0\n", "warning: the row is 1 cell long, not 0; read without its last 1 cell"},
+      {"5 4 ..D..\nL", "1\n3\n", "warning: the command string is 1 command long, not 4; read with 3 right steps after it"},
+      {"5 2 ..D..\nLRRRRR", "1\n3\n", "warning: the command string is longer than 2 commands; read without the rest"},
+      {"5 1 ..D..\nLR", "1\n3\n", "warning: the command string is longer than 1 command; read without the rest"},
+      {"3 0 .D. x", "1\n2\n", "warning: the command count is 0, yet a command string follows; read without it"},
+      {"3 -4 .D. L", "1\n2\n", "warning: the command count is -4, yet a command string follows; read without it"},
+      {"3 2 .D. LR", "1\n2\n", ""},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {wholeBlocks, std::size_t{1}}) {
+      std::string warning;
+      EXPECT_EQ(run(c.input, piece, &warning), c.output) << c.input;
+      EXPECT_EQ(warning, c.warning) << c.input;
+    }
+  }
+}
+
+TEST(Korvane, StrictMakesEveryWarningAnError) {
+  // Where a lenient run warns, a strict one stops with the same message,
+  // status 1 and no report; where it does not, the two are alike.
+  const char* inputs[] = {"",        "3",           "3 2",         "3 2 .D.",     "x",
+                          "3 x",     "\xff\xfe" "3", "10 5 .D..#.D RRL", "5 2 ..D.. LRR", "3 0 .D. x",
+                          "3 2 .D. LR", "10 5\n.D..#.D...\nRRLLL\n"};
+  for (const char* input : inputs) {
+    for (const std::size_t piece : {wholeBlocks, std::size_t{1}}) {
+      std::string lenientOutput, strictOutput;
+      const Outcome warned = runText(lenient, input, lenientOutput, piece);
+      const Outcome failed = runText(strict, input, strictOutput, piece);
+      ASSERT_EQ(warned.status, 0) << input;
+      if (warned.warning.empty()) {
+        EXPECT_EQ(failed.status, 0) << input;
+        EXPECT_EQ(strictOutput, lenientOutput) << input;
+        continue;
+      }
+      EXPECT_EQ(failed.status, 1) << input;
+      EXPECT_EQ("warning: " + failed.message, warned.warning) << input;
+      EXPECT_EQ(failed.line, warned.warningLine) << input;
+      EXPECT_EQ(strictOutput, "") << input;
+    }
+  }
+  // A source that fails at once reads as empty, or, strictly, fails.
+  const auto broken = [](char*, std::size_t) -> std::ptrdiff_t {
+    errno = EIO;
+    return -1;
+  };
+  std::string output;
+  Outcome outcome = runKorvane(broken, textSink(output));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.warning, std::string(std::strerror(EIO)) + " (read as empty)");
+  outcome = runKorvane(broken, textSink(output), true);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.message, std::strerror(EIO));
 }
 
 TEST(Korvane, RejectsBadCounts) {
@@ -134,7 +204,7 @@ TEST(Korvane, RejectsBadCounts) {
   };
   for (const auto& c : cases) {
     std::string output;
-    const Outcome outcome = runText(runKorvane, c.input, output);
+    const Outcome outcome = runText(lenient, c.input, output);
     EXPECT_EQ(outcome.status, 1) << c.input;
     EXPECT_EQ(outcome.message, c.message) << c.input;
     EXPECT_EQ(output, "") << c.input;
@@ -157,7 +227,7 @@ TEST(Korvane, ReadsAsScanfReadsTheFourFields) {
     row.resize(std::strlen(row.c_str()));
     commands.resize(std::strlen(commands.c_str()));
     std::string output;
-    const Outcome outcome = runText(runKorvane, input, output, 1 + rng() % 5);
+    const Outcome outcome = runText(lenient, input, output, 1 + rng() % 5);
     if (n < 0) {
       ASSERT_EQ(outcome.status, 1) << "'" << input << "'";
       continue;
@@ -170,7 +240,7 @@ TEST(Korvane, ReadsAsScanfReadsTheFourFields) {
 TEST(Korvane, ReadsNoFurtherThanTheCommandsCount) {
   // The command word goes on into NUL bytes: its first m characters are all
   // that is read, and the source is asked for no more than their block.
-  const TailRun got = runBeforeTail(runKorvane, "10 5\n.D..#.D...\nRRLLL", '\0');
+  const TailRun got = runBeforeTail(lenient, "10 5\n.D..#.D...\nRRLLL", '\0');
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.output, "2\n2 7\n");
   EXPECT_LE(got.handedOut, Input::blockSize);

@@ -53,6 +53,15 @@ inline std::string quoted(std::string_view text, bool more = false) {
   return q + (more || text.size() > shown ? "...'" : "'");
 }
 
+// Why a word that was to be a number may not be one: a note for the message
+// where it starts with a byte-order mark (a file saved as UTF-8 or UTF-16
+// "with signature"), else empty.
+inline std::string_view markNote(std::string_view word) {
+  if (word.starts_with("\xef\xbb\xbf")) return " (it starts with a UTF-8 byte-order mark)";
+  if (word.starts_with("\xff\xfe") || word.starts_with("\xfe\xff")) return " (it starts with a UTF-16 byte-order mark)";
+  return "";
+}
+
 // What a formatted reading of a signed 32-bit integer found.
 struct Integer {
   enum Result { read, noDigits, outOfRange } result = noDigits;

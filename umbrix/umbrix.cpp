@@ -45,9 +45,8 @@ bool readValues(Input& in, std::array<std::int32_t, 4>& v, std::array<std::uint6
     } else if (value.text.empty()) {
       outcome = {1, false, which + " is missing", lines[k]};
     } else {
-      std::string why = which + " " + quoted(value.text, value.more) + " is not an integer";
-      if (value.text.starts_with("\xef\xbb\xbf")) why += " (it starts with a UTF-8 byte-order mark)";
-      outcome = {1, false, why, lines[k]};
+      const std::string why = which + " " + quoted(value.text, value.more) + " is not an integer";
+      outcome = {1, false, why + std::string(markNote(value.text)), lines[k]};
     }
     return false;
   }
