@@ -139,9 +139,9 @@ unsigned usableProcessors() {
 
 // One input to answer, and where its answers go.
 struct Task {
-  std::string in, out;           // paths from the working folder; "-": the standard stream
+  std::string in, out;            // paths from the working folder; "-": the standard stream
   std::string inShown, outShown;  // as the user reaches them from where the program started
-  bool fixed = false;            // the task input file of fixed name, which may be missing
+  bool fixed = false;             // the task input file of fixed name, which may be missing
 };
 
 // What the command line asks for.
@@ -339,7 +339,8 @@ int openOutput(const Task& task, const InputFile& in, int& out) {
   } else if ((out = ::open(task.out.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)) < 0) {
     return report(2, task.outShown.c_str(), std::strerror(errno));
   }
-  struct stat inInfo {}, outInfo {};
+  struct stat inInfo {
+  }, outInfo{};
   if (::fstat(out, &outInfo) != 0) return report(2, task.outShown.c_str(), std::strerror(errno));
   if (in.fd >= 0 && ::fstat(in.fd, &inInfo) == 0 && outInfo.st_dev == inInfo.st_dev &&
       outInfo.st_ino == inInfo.st_ino && !S_ISCHR(outInfo.st_mode)) {

@@ -35,7 +35,7 @@ const Program programs[] = {
     {"korvane", KORVANE_BIN, "korvane.in", "korvane.out", "10 5\n.D..#.D...\nRRLLL", "2\n2 7\n", "0\n",
      "korvane: korvane.in:1: warning: the row length " + nulWord +
          " is not a number; it and every field after it read as empty\n",
-     ""},
+     "korvane: korvane.in:3: warning: the command string is longer than 5 commands; read without the rest\n"},
     {"umbrix", UMBRIX_BIN, "umbrix.in", "umbrix.out", "3 4 100 100", "825\n", "",
      "umbrix: umbrix.in:1: the first value " + nulWord + " is not an integer\n", ""},
 };
@@ -106,7 +106,7 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
   const std::string earlier = "an earlier answer\n";
   for (const Program& p : programs) {
     const auto keep = [&](const std::filesystem::path& dir) { writeFile(dir / p.outName, earlier); };
-    const std::string usage = "Usage: " + p.name + " [OPTION]...\n";
+    const std::string usage = "Usage: " + p.name + " [OPTION]... [FILE]...\n";
     const std::string version = p.name + " (taskprograms) " TASKS_VERSION "\n";
     const std::string tryHelp = "Try '" + p.name + " --help' for more information.\n";
     // With an earlier output and no input, or with neither: the folder stays as it was.
@@ -129,13 +129,13 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
         EXPECT_EQ(run.errors, "") << p.name << " " << a.arguments;
         EXPECT_EQ(run.output, kept) << p.name << " " << a.arguments;
       }
-      // getopt's own message, or one for an operand, then where to look.
+      // getopt's own message, or one for -o given several inputs, then
+      // where to look: before any file is opened.
       const struct {
         std::string arguments, message;
       } refused[] = {
-          {"other.in", "extra operand 'other.in'"},
-          {"-", "extra operand '-'"},
-          {"-- --help", "extra operand '--help'"},
+          {"-o out a.in b.in", "option '--output' names the output of one FILE, not of 2"},
+          {"a b c --output=-", "option '--output' names the output of one FILE, not of 3"},
           {"--helpme", "unrecognized option '--helpme'"},
           {"--version=1", "option '--version' doesn't allow an argument"},
           {"-h", "invalid option -- 'h'"},
@@ -150,7 +150,8 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
     }
     ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, {}, {"--help"});
     EXPECT_NE(run.printed.find("man " + p.name), std::string::npos) << run.printed;
-    EXPECT_NE(run.printed.find("unknown option or an operand"), std::string::npos) << run.printed;
+    EXPECT_NE(run.printed.find("or a wrong option"), std::string::npos) << run.printed;
+    EXPECT_NE(run.printed.find("its output then holds"), std::string::npos) << run.printed;
     // `--` ends the options, and the run goes on as without it.
     run = runIn(p.binary, p.inName, p.outName, p.sample, {}, {"--"});
     expectClean(run, p.answer);

@@ -69,9 +69,26 @@ TEST(KorvaneBinary, SettledCases) {
        "0\n",
        "korvane: korvane.in:2: warning: the input ends before the command count; it and every field after it read as "
        "empty\n"},
-      // Words of the wrong length follow the counts.
-      {"6 1\nD\nR\n", {}, "1\n1\n", ""},
-      {"2 1\nD.D\nRRRR\n", {}, "1\n1\n", ""},
+      {"\xff\xfe"
+       "1 1 D L",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the row length '\\xff\\xfe1' is not a number (it starts with a UTF-16 "
+       "byte-order mark); it and every field after it read as empty\n"},
+      // Words of the wrong length follow the counts, and the first is said.
+      {"6 1\nD\nR\n",
+       {},
+       "1\n1\n",
+       "korvane: korvane.in:2: warning: the row is 1 cell long, not 6; read with 5 empty cells after it\n"},
+      {"2 1\nD.D\nRRRR\n",
+       {},
+       "1\n1\n",
+       "korvane: korvane.in:2: warning: the row is 3 cells long, not 2; read without its last 1 cell\n"},
+      {"2 3\nD.\nLL\n",
+       {},
+       "0\n",
+       "korvane: korvane.in:3: warning: the command string is 2 commands long, not 3; read with 1 right step after "
+       "it\n"},
   };
   for (const auto& c : cases) expectDone(korvane(c.input, c.prepare), c.output, c.errors);
 }

@@ -137,7 +137,8 @@ TEST(Korvane, WordsOfAnotherLengthThanTheirCountAreWarnedOf) {
       {"2 1\nD.D R", "1\n1\n", "warning: the row is 3 cells long, not 2; read without its last 1 cell"},
       {"2 1\nD R", "1\n1\n", "warning: the row is 1 cell long, not 2; read with 1 empty cell after it"},
       {"0 0 D R", "0\n", "warning: the row is 1 cell long, not 0; read without its last 1 cell"},
-      {"5 4 ..D..\nL", "1\n3\n", "warning: the command string is 1 command long, not 4; read with 3 right steps after it"},
+      {"5 4 ..D..\nL", "1\n3\n",
+       "warning: the command string is 1 command long, not 4; read with 3 right steps after it"},
       {"5 2 ..D..\nLRRRRR", "1\n3\n", "warning: the command string is longer than 2 commands; read without the rest"},
       {"5 1 ..D..\nLR", "1\n3\n", "warning: the command string is longer than 1 command; read without the rest"},
       {"3 0 .D. x", "1\n2\n", "warning: the command count is 0, yet a command string follows; read without it"},
@@ -156,9 +157,19 @@ TEST(Korvane, WordsOfAnotherLengthThanTheirCountAreWarnedOf) {
 TEST(Korvane, StrictMakesEveryWarningAnError) {
   // Where a lenient run warns, a strict one stops with the same message,
   // status 1 and no report; where it does not, the two are alike.
-  const char* inputs[] = {"",        "3",           "3 2",         "3 2 .D.",     "x",
-                          "3 x",     "\xff\xfe" "3", "10 5 .D..#.D RRL", "5 2 ..D.. LRR", "3 0 .D. x",
-                          "3 2 .D. LR", "10 5\n.D..#.D...\nRRLLL\n"};
+  const char* inputs[] = {"",
+                          "3",
+                          "3 2",
+                          "3 2 .D.",
+                          "x",
+                          "3 x",
+                          "\xff\xfe"
+                          "3",
+                          "10 5 .D..#.D RRL",
+                          "5 2 ..D.. LRR",
+                          "3 0 .D. x",
+                          "3 2 .D. LR",
+                          "10 5\n.D..#.D...\nRRLLL\n"};
   for (const char* input : inputs) {
     for (const std::size_t piece : {wholeBlocks, std::size_t{1}}) {
       std::string lenientOutput, strictOutput;

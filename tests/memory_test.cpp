@@ -213,7 +213,11 @@ TEST(OutOfMemory, QueriesAtEveryAllocationOnOneTwoAndThreeThreads) {
 TEST(OutOfMemory, KorvaneAndUmbrixAtEveryAllocation) {
   const std::string korvaneInput = "40 6\n.D.D#..DD..#D.D..D.DD#.D...D#D..D..DD.D.#\nRLLRRL\n";
   std::string whole;
-  ASSERT_EQ(runText([](const korvane::Source& source, const korvane::Sink& sink) { return korvane::runKorvane(source, sink); }, korvaneInput, whole).status, 0);
+  ASSERT_EQ(runText([](const korvane::Source& source,
+                       const korvane::Sink& sink) { return korvane::runKorvane(source, sink); },
+                    korvaneInput, whole)
+                .status,
+            0);
   for (long k = 1;; ++k) {
     std::string output;
     output.reserve(4096);

@@ -31,13 +31,15 @@ TEST(QueriesBinary, SettledCases) {
     std::optional<std::string> input;
     std::string output;
   } cases[] = {
-      {"", ""},
-      {" \n\t\r\n", ""},
       {"2 2\n5 12\n1? ?", "3\n16\n"},    // the last word runs into the end
       {"2 2\n5 12\n1? ?\n", "3\n16\n"},  // a clean end after a line end
       {"0 0\n0 0", ""},
   };
   for (const auto& c : cases) expectClean(queries(c.input), c.output);
+  // No test case at all is answered as settled, but said.
+  expectDone(queries(""), "", "queries: queries.in: warning: the input holds no test case (it is empty)\n");
+  expectDone(queries(" \n\t\r\n"), "",
+             "queries: queries.in: warning: the input holds no test case (only whitespace)\n");
 }
 
 TEST(QueriesBinary, AnInputThatEndsInsideATestCaseSaysWhatIsMissing) {
@@ -207,11 +209,11 @@ TEST(QueriesBinary, ABadThreadCountIsRefused) {
   const struct {
     std::string arguments, message;
   } cases[] = {
-      {"--threads=x", "queries: invalid thread count 'x'\n"},
-      {"--threads=-1", "queries: invalid thread count '-1'\n"},
-      {"--threads=", "queries: invalid thread count ''\n"},
-      {"--threads=1025", "queries: invalid thread count '1025'\n"},
-      {"--threads=2x", "queries: invalid thread count '2x'\n"},
+      {"--threads=x", "queries: invalid thread count 'x': not a whole number from 0 to 1024\n"},
+      {"--threads=-1", "queries: invalid thread count '-1': not a whole number from 0 to 1024\n"},
+      {"--threads=", "queries: invalid thread count '': not a whole number from 0 to 1024\n"},
+      {"--threads=1025", "queries: invalid thread count '1025': not a whole number from 0 to 1024\n"},
+      {"--threads=2x", "queries: invalid thread count '2x': not a whole number from 0 to 1024\n"},
       {"--threads", "queries: option '--threads' requires an argument\n"},
   };
   for (const auto& c : cases) {
