@@ -1,5 +1,7 @@
 // Fuzz target: arbitrary bytes through the whole queries run. The outcome
-// keeps the contract and the output is lines of decimal digits.
+// keeps the contract, the output is lines of decimal digits, and a strict
+// run fails exactly where the other warns, its output a beginning of the
+// other's.
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < head.size(); ++i) {
     const char c = head[i];
     require((c >= '0' && c <= '9') || (c == '\n' && i > 0 && head[i - 1] != '\n'), "answers are digits, one a line");
+  }
+  std::string strictHead;
+  const queries::Outcome strict = queries::runQueries(
+      textSource(input),
+      [&](std::string_view piece) {
+        if (strictHead.size() < (1 << 16)) strictHead.append(piece.substr(0, (1 << 16) - strictHead.size()));
+        return true;
+      },
+      1, true);
+  if (outcome.status == 0 && !outcome.warning.empty()) {
+    require(strict.status == 1 && "warning: " + strict.message == outcome.warning,
+            "a strict run fails where the other warns");
+    require(head.starts_with(strictHead), "a strict run writes a beginning of the other's output");
+  } else {
+    require(strict.status == outcome.status && strictHead == head, "a strict run is alike where none warns");
   }
   return 0;
 }

@@ -231,6 +231,64 @@ TEST(Queries, MatchesBruteForceOnSeededRandomInput) {
   }
 }
 
+TEST(Queries, StrictMakesEveryWarningAnErrorWhereItStands) {
+  // Random inputs cut at random bytes, on 1, 2, 3 and 8 threads: where a
+  // run warns, a strict one fails with the same message and line, and
+  // writes the answers of the test cases before the place it names, none
+  // of the one cut short; where a run does not warn, the two are alike.
+  std::mt19937 rng(20261213);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<TestCase> cases(1 + rng() % 3);
+    for (TestCase& c : cases) {
+      for (std::size_t i = rng() % 6; i > 0; --i) c.numbers.push_back(randomWord(rng, "0123456789"));
+      for (std::size_t i = rng() % 6; i > 0; --i) c.patterns.push_back(randomWord(rng, "019?"));
+    }
+    std::string input = render(cases, rng);
+    input.resize(rng() % (input.size() + 1));
+    if (rng() % 8 == 0) input += "x";  // a count that is no number, or a word outside the format
+    const unsigned threads = threadCounts[round % 4];
+    const SharedWork shared(1 + round % 3, 1 + rng() % 4);
+    std::string lenientOutput, strictOutput;
+    const Outcome lenient =
+        runText([&](const Source& source, const Sink& sink) { return runQueries(source, sink, threads); }, input,
+                lenientOutput, 1 + rng() % 9);
+    const Outcome strict =
+        runText([&](const Source& source, const Sink& sink) { return runQueries(source, sink, threads, true); }, input,
+                strictOutput, 1 + rng() % 9);
+    if (lenient.status != 0 || lenient.warning.empty()) {
+      ASSERT_EQ(strict.status, lenient.status) << input;
+      ASSERT_EQ(strict.message, lenient.message) << input;
+      ASSERT_EQ(strictOutput, lenientOutput) << input;
+      continue;
+    }
+    ASSERT_EQ(strict.status, 1) << input;
+    ASSERT_EQ("warning: " + strict.message, lenient.warning) << input;
+    ASSERT_EQ(strict.line, lenient.warningLine) << input;
+    // Cut inside test case k: its answers are not written.
+    std::string kept = lenientOutput;
+    if (const std::size_t at = lenient.warning.find(": the input ends after ");
+        at != std::string::npos && lenient.warning.find("count") == std::string::npos) {
+      const std::size_t k = std::stoul(lenient.warning.substr(std::string("warning: test case ").size()));
+      std::size_t lines = 0;
+      for (std::size_t j = 0; j + 1 < k; ++j) lines += cases[j].patterns.size();
+      std::size_t end = 0;
+      for (std::size_t j = 0; j < lines; ++j) end = kept.find('\n', end) + 1;
+      kept.resize(end);
+    }
+    ASSERT_EQ(strictOutput, kept) << threads << " threads: " << input;
+  }
+  // A source that fails at once reads as empty, or, strictly, fails.
+  const auto broken = [](char*, std::size_t) -> std::ptrdiff_t {
+    errno = EIO;
+    return -1;
+  };
+  std::string output;
+  EXPECT_EQ(runQueries(broken, textSink(output)).warning, std::string(std::strerror(EIO)) + " (read as empty)");
+  const Outcome failed = runQueries(broken, textSink(output), 1, true);
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.message, std::strerror(EIO));
+}
+
 TEST(Queries, PatternsInBatchesAnswerAsInOnePass) {
   // Batches of a few patterns, on random input and on input cut short in
   // the patterns, against the brute force.
