@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of each program (completion/PROGRAM): its options
-# after '-', folders after -C and --directory, thread counts after
-# --threads=, whether bash splits "--opt=value" at '=' or not.
+# after '-', folders after -C and --directory, files after -o and as
+# operands, thread counts after --threads=, whether bash splits
+# "--opt=value" at '=' or not, right after the '=' too.
 # Usage: completion_test.sh COMPLETION_FOLDER
 set -u
 folder=$1
@@ -16,7 +17,8 @@ offers() {
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
   "_$program"
-  printf '%s\n' "${COMPREPLY[@]}"
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort  # bash shows them sorted
+
 }
 
 expect() {
@@ -30,22 +32,31 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir sub "some folder"
-touch subfile
+touch subfile in.in
 for p in queries korvane umbrix; do
   # shellcheck source=/dev/null
   source "$folder/$p"
   [[ $(complete -p "$p") == "complete -F _$p $p" ]] || { echo "$p: no completion"; failed=1; }
   expect "$p --he" "$(offers "$p" "$p" --he)" --help
   expect "$p --dir" "$(offers "$p" "$p" --dir)" --directory=
-  expect "$p -" "$(offers "$p" "$p" - | head -1)" -C
+  expect "$p -" "$(offers "$p" "$p" - | grep -x -e -C)" -C
   expect "$p -C s" "$(offers "$p" "$p" -C s)" $'some folder\nsub'
   expect "$p --directory s" "$(offers "$p" "$p" --directory s)" $'some folder\nsub'
   expect "$p --directory= su" "$(offers "$p" "$p" --directory = su)" sub
   expect "$p --directory=su" "$(offers "$p" "$p" --directory=su)" --directory=sub
-  expect "$p x" "$(offers "$p" "$p" x)" ""  # no operands
+  # Right after '=', as an interactive bash asks when it splits there.
+  expect "$p --directory=" "$(offers "$p" "$p" --directory =)" $'some folder\nsub'
+  expect "$p --output=" "$(offers "$p" "$p" --output =)" $'in.in\nsome folder\nsub\nsubfile'
+  # Files after -o and as operands.
+  expect "$p -o s" "$(offers "$p" "$p" -o s)" $'some folder\nsub\nsubfile'
+  expect "$p --output=su" "$(offers "$p" "$p" --output=su)" $'--output=sub\n--output=subfile'
+  expect "$p s" "$(offers "$p" "$p" s)" $'some folder\nsub\nsubfile'
+  expect "$p " "$(offers "$p" "$p" "")" $'in.in\nsome folder\nsub\nsubfile'
+  expect "$p --st" "$(offers "$p" "$p" --st)" --strict
 done
 expect "queries --th" "$(offers queries queries --th)" --threads=
 expect "queries --threads= 0" "$(offers queries queries --threads = 0)" 0
+expect "queries --threads=" "$(offers queries queries --threads = | head -2)" $'0\n1'
 expect "queries --threads=0" "$(offers queries queries --threads=0)" --threads=0
 expect "korvane --th" "$(offers korvane korvane --th)" ""
 ((failed == 0)) && echo "every completion as expected"
