@@ -203,30 +203,77 @@ TEST(AllBinaries, DashCWorksInThatFolder) {
   }
 }
 
-TEST(AllBinaries, TheManualPagesExamplesForManyFolders) {
-  // As the EXAMPLES of each manual page run them: xargs -P on this machine,
-  // and GNU parallel, here with -S : (this machine, nothing copied).
-  const bool haveParallel = std::system("command -v parallel >/dev/null 2>&1") == 0;
+// A stand-in for ssh that runs the remote command on this machine, in the
+// home of the "server" it names ($HOMES/server), as ssh would run it there:
+// ssh's options and the host skipped, the rest one command line for a shell.
+const std::string standInSsh = R"(#!/bin/sh
+while [ $# -gt 0 ]; do
+  case $1 in
+    -l | -p | -o | -i | -S | -F) shift 2 ;;
+    -*) shift ;;
+    *) host=$1; shift; break ;;
+  esac
+done
+[ "${1-}" = -- ] && shift
+mkdir -p "$HOMES/$host" && cd "$HOMES/$host" || exit 255
+exec bash -c "$*"
+)";
+
+TEST(AllBinaries, TheManualPagesExamples) {
+  // As the EXAMPLES of each manual page run them: folders by xargs -P;
+  // files by xargs, by parallel -X, and spread over several machines by
+  // parallel with a stand-in ssh, whose "servers" must hold nothing
+  // afterwards; and a pipe.
+  const bool haveParallel = std::system("command -v parallel >/dev/null 2>&1 && command -v rsync >/dev/null 2>&1") == 0;
+  const char* names[] = {"plain", "with space", "it's \"quoted\""};
   for (const Program& p : programs) {
     const auto tasks = [&](const std::filesystem::path& dir) {
-      for (const char* name : {"plain", "with space", "it's \"quoted\""}) {
+      for (const char* name : names) {
         std::filesystem::create_directories(dir / "tasks" / name);
         writeFile(dir / "tasks" / name / p.inName, p.sample);
+        std::filesystem::create_directories(dir / "tests");
+        writeFile(dir / "tests" / (std::string(name) + ".in"), p.sample);
       }
+      writeFile(dir / "ssh", standInSsh);
+      std::filesystem::permissions(dir / "ssh", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     };
-    // The outputs, gathered beside, in the order of the folders' names.
-    const std::string gather =
-        "; for d in tasks/*; do cat \"$d/" + p.outName + "\"; done >" + p.outName + " 2>>../stderr.txt";
     const std::string all = p.answer + p.answer + p.answer;
-    std::string xargs = "find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 '" + p.binary + "'" +
-                        (p.name == "queries" ? " --threads=1" : "") + " -C 2>>../stderr.txt";
-    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + xargs.append(gather)}), all);
+    const std::string bin = "'" + p.binary + "'" + (p.name == "queries" ? " --threads=1" : "");
+    // The outputs gathered beside, in the order of the names; then what is
+    // left of the tests folder but its inputs and outputs, and of the
+    // servers' homes.
+    const std::string folders = "; for d in tasks/*; do cat \"$d/" + p.outName + "\"; done >" + p.outName;
+    const std::string files = "; for f in tests/*.in; do cat \"${f%.in}.out\" && rm \"${f%.in}.out\"; done >" +
+                              p.outName + "; ls tests | grep -v '[.]in$'; find homes -type f";
+    const std::string quiet = " 2>>../stderr.txt";
+    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
+                      {"&& find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 " + bin + " -C" +
+                       quiet + folders}),
+                all);
+    ProgramRun run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
+                           {"&& mkdir homes && find tests -name '*.in' -print0 | xargs -0 " + bin + quiet + files});
+    expectClean(run, all);
+    EXPECT_EQ(run.printed, "") << p.name;
+    run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
+                {"&& cat tests/plain.in | " + bin + " - >" + p.outName});
+    expectClean(run, p.answer);
     if (!haveParallel) continue;
-    std::string parallel = "parallel -S : --transferfile {} --return {}/" + p.outName + " --cleanup '" + p.binary +
-                           "' -C {} ::: tasks/* 2>/dev/null";
-    expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks, {"&& " + parallel.append(gather)}), all);
+    run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
+                {"&& mkdir homes && parallel --will-cite -X " + bin + " ::: tests/*.in" + quiet + files});
+    expectClean(run, all);
+    EXPECT_EQ(run.printed, "") << p.name;
+    run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
+                // rsync 3.5 and parallel 20221122 disagree on quoting names with
+                // spaces when files are returned, unless rsync takes them as of old.
+                {"&& mkdir homes && HOMES=$PWD/homes PARALLEL_RSYNC_OPTS='-rlDzR --old-args' parallel --will-cite "
+                 "--ssh $PWD/ssh -S server1,server2 "
+                 "--transferfile {} --return {.}.out --cleanup " +
+                 bin + " {} ::: tests/*.in 2>/dev/null" + files});
+    expectClean(run, all);
+    EXPECT_EQ(run.printed, "") << p.name;  // nothing left behind, here or on the servers
   }
-  if (!haveParallel) GTEST_SKIP() << "GNU parallel is not installed (Debian: parallel): its example is not run";
+  if (!haveParallel)
+    GTEST_SKIP() << "GNU parallel or rsync is not installed (Debian: parallel, rsync): its examples are not run";
 }
 
 TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
