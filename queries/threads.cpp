@@ -7,6 +7,8 @@
 
 namespace queries {
 
+int (*startThread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) = pthread_create;
+
 Pool& Pool::shared() {
   // Made at the first call, never before main: its making allocates nothing.
   static Pool pool;
@@ -43,7 +45,7 @@ void Pool::reserve(unsigned threads) {
   if (pthread_attr_setstacksize(&attributes, workerStack) == 0) {
     while (workers_.size() + 1 < threads) {
       pthread_t worker;
-      if (pthread_create(&worker, &attributes, work, this) != 0) break;
+      if (startThread(&worker, &attributes, work, this) != 0) break;
       workers_.push_back(worker);  // reserved: cannot throw
     }
   }

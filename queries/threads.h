@@ -93,6 +93,9 @@ class Pool {
   unsigned started_ = 0;            // workers that have begun work()
 };
 
+// Starts a worker: pthread_create, unless a test makes every start fail.
+extern int (*startThread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
 // Calls f(k) for k = 0 to threads - 1, on the pool's workers and this
 // thread, and returns once all are done; throws what one of them threw.
 // `name` names the step on a timeline.

@@ -1,9 +1,11 @@
 // The pool of workers: every part run once, on however many workers; what a
 // part throws, on any thread, thrown by the step; a step while another job
-// is still out; the workers started once.
+// is still out; the workers started once, or none when none can start.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "driver.h"
+#include "run_text.h"
 #include "threads.h"
 
 namespace {
@@ -25,6 +29,23 @@ TEST(Threads, EveryPartRunsOnceWhateverTheThreadCount) {
     forEachThread("test", threads, [&runs](unsigned k) { ++runs[k]; });
     for (unsigned k = 0; k < threads; ++k) EXPECT_EQ(runs[k], 1) << threads << " threads, part " << k;
   }
+}
+
+TEST(ThreadsDeathTest, ARunWhoseWorkersCannotStartDoesAllOnItsOwnThread) {
+  // In a process of its own, where no worker has started yet and none can:
+  // every step, the read-ahead's one-part jobs included, runs on the calling
+  // thread, and the answers are the same.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        startThread = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; };
+        std::string output;
+        const auto onTwo = [](const Source& source, const Sink& sink) { return runQueries(source, sink, 2); };
+        const Outcome outcome = runText(onTwo, "1 2\n5\n1 3\n", output);
+        const bool right = outcome.status == 0 && output == "1\n1\n" && Pool::shared().workers() == 0;
+        std::exit(right ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(Threads, WorkersAreStartedOnceAndKept) {
