@@ -453,6 +453,56 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
   }
 }
 
+TEST(Queries, LongListsReadOnSeveralThreadsAsOnOne) {
+  // Lists long enough, at the default limits, to be read block by block on
+  // every thread: a word outside the format there is named as on one
+  // thread, at its own number and line; and any in-process thread count
+  // reads them, beyond the sixteen that share a list too.
+  std::mt19937 rng(17);
+  std::string numbers, patterns;
+  for (int i = 0; i < 300000; ++i) numbers += std::to_string(rng() % 1000000000) + (i % 10 == 9 ? "\n" : " ");
+  for (int i = 0; i < 40000; ++i) patterns += std::to_string(rng() % 1000) + "??" + (i % 10 == 9 ? "\n" : " ");
+  const std::string input = "300000 40000\n" + numbers + patterns;
+  const Result one = run(input, wholeBlocks, 1);
+  ASSERT_EQ(one.status, 0);
+  for (const unsigned threads : {2u, 3u, 17u, 40u}) EXPECT_EQ(run(input, wholeBlocks, threads).output, one.output);
+  // The 100 000th number (on line 10 001), and the 30 000th pattern.
+  std::string badNumber = input, badPattern = input;
+  const std::size_t number = badNumber.find("\n", 0);
+  std::size_t at = number;
+  for (int i = 0; i < 99999; ++i) at = badNumber.find_first_of(" \n", at + 1);
+  badNumber.insert(badNumber.find_first_of(" \n", at + 1), "x");
+  at = badPattern.size() - 1;
+  for (int i = 0; i < 10000; ++i) at = badPattern.find_last_of(" \n", at - 1);
+  badPattern.insert(at, "x");
+  for (const unsigned threads : {1u, 2u, 3u, 17u}) {
+    Result r = run(badNumber, wholeBlocks, threads);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.line, 10001u) << threads;
+    EXPECT_TRUE(r.message.starts_with("test case 1, number 100000: '")) << threads << ": " << r.message;
+    r = run(badPattern, wholeBlocks, threads);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.message.starts_with("test case 1, pattern 30000: '")) << threads << ": " << r.message;
+    EXPECT_EQ(r.line, 30001u + 3000u) << threads;
+  }
+}
+
+TEST(Queries, AnswersOfElevenDigitsAndMore) {
+  // Answers can be up to 19 digits long (2^31 - 1 numbers of 10^9
+  // instances each); lines of 11 are made whole, alone and shared out
+  // between threads.
+  std::string elevens = "11 2";
+  for (int i = 0; i < 11; ++i) elevens += " 999999999";
+  elevens += " ????????? 1";
+  const SharedWork shared(1, 1);
+  for (const unsigned threads : threadCounts) {
+    EXPECT_EQ(run(elevens, wholeBlocks, threads).output, "11000000000\n11\n") << threads;
+  }
+  std::string nines = "21 1";
+  for (int i = 0; i < 21; ++i) nines += " 999999999";
+  EXPECT_EQ(run(nines + " ?????????", wholeBlocks, 2).output, "21000000000\n");
+}
+
 TEST(Queries, AfterAFailedWriteNothingMoreIsWritten) {
   // Answers of three blocks and more, as lines of patterns present and as
   // lines repeated for missing patterns; the second write fails.
