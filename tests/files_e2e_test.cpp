@@ -194,6 +194,10 @@ TEST(AllBinaries, DashCWorksInThatFolder) {
         {"-C sub -C nowhere -C deeper", p.name + ": cannot change to 'nowhere': No such file or directory\n"},
         {"-C", p.name + ": option requires an argument -- 'C'\n" + tryHelp},
         {"-C nowhere --bogus", p.name + ": unrecognized option '--bogus'\n" + tryHelp},
+        {"-C nowhere -C nothere", p.name + ": cannot change to 'nowhere': No such file or directory\n"},
+        {"-C nowhere extra.in", p.name + ": cannot change to 'nowhere': No such file or directory\n"},
+        {"-C nowhere -o x a.in b.in",
+         p.name + ": option '--output' names the output of one FILE, not of 2\n" + tryHelp},
     };
     for (const auto& r : refused) {
       const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, folders,

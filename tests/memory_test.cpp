@@ -218,6 +218,7 @@ TEST(OutOfMemory, KorvaneAndUmbrixAtEveryAllocation) {
                     korvaneInput, whole)
                 .status,
             0);
+  bool sawRowRead = false;
   for (long k = 1;; ++k) {
     std::string output;
     output.reserve(4096);
@@ -233,8 +234,18 @@ TEST(OutOfMemory, KorvaneAndUmbrixAtEveryAllocation) {
     }
     ASSERT_EQ(outcome.status, 2) << k;
     ASSERT_EQ(output, "") << k;  // the report is written once all is read
-    ASSERT_NE(outcome.message.find("out of memory"), std::string::npos) << outcome.message;
+    // While the row is read, the message says how far it got; in making
+    // the reader or the writer, it is short.
+    std::size_t robots = 0;
+    int end = -1;
+    if (outcome.message != "out of memory") {
+      ASSERT_EQ(std::sscanf(outcome.message.c_str(), "out of memory after %zu robots%n", &robots, &end), 1) << k;
+      ASSERT_EQ(static_cast<std::size_t>(end), outcome.message.size()) << outcome.message;
+      ASSERT_LE(robots, 16u) << outcome.message;
+      sawRowRead |= robots == 0;
+    }
   }
+  EXPECT_TRUE(sawRowRead) << "no allocation failed as the row's reading began";
   for (long k = 1;; ++k) {
     std::string output;
     output.reserve(4096);
