@@ -224,10 +224,16 @@ TEST(QueriesBinary, ABadThreadCountIsRefused) {
   }
 }
 
-// The threads of a running queries, counted while it waits for the rest of
-// its input from a pipe: its workers start with the first test case and
-// stay to the end.
-int threadsWhileWaiting(const std::string& arguments) {
+// What a running queries shows in /proc while it waits on a pipe for the
+// rest of its input, once it has read `first` and written at least
+// `written` bytes: its threads (its workers start with the first test case
+// and stay to the end) and its peak address space. Then the input ends with
+// a last test case, whose answer is 1.
+struct Waiting {
+  int threads = 0;
+  long peakKiB = 0;
+};
+Waiting whileWaiting(const std::string& arguments, const std::string& first, std::size_t written = 0) {
   std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(pattern.data());
   const std::filesystem::path in = dir / "queries.in";
@@ -239,22 +245,31 @@ int threadsWhileWaiting(const std::string& arguments) {
     _exit(127);
   }
   const int fifo = open(in.c_str(), O_WRONLY);
-  const std::string first = "1 1 5 5\n1 1 ";  // a test case, and the counts of the next
-  EXPECT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  const std::filesystem::path tasks = "/proc/" + std::to_string(child) + "/task";
-  const auto count = [&tasks] {
+  const std::string counts = "1 1 ";  // of the last test case
+  for (const std::string* part : {&first, &counts}) {
+    EXPECT_EQ(write(fifo, part->data(), part->size()), static_cast<ssize_t>(part->size()));
+  }
+  const std::string proc = "/proc/" + std::to_string(child);
+  const auto now = [&] {
     std::error_code error;
-    const auto listing = std::filesystem::directory_iterator(tasks, error);
-    return error ? 0 : static_cast<int>(std::distance(listing, std::filesystem::directory_iterator()));
+    const auto listing = std::filesystem::directory_iterator(proc + "/task", error);
+    Waiting got;
+    got.threads = error ? 0 : static_cast<int>(std::distance(listing, std::filesystem::directory_iterator()));
+    const std::string status = readFile(proc + "/status");
+    if (const std::size_t at = status.find("VmPeak:"); at != std::string::npos)
+      got.peakKiB = std::stol(status.substr(at + 7));
+    return got;
   };
-  // Settled: the same count a tenth of a second apart, once the first
-  // answer is due (the workers, if any, are started by then).
-  int threads = count();
-  for (int tries = 0; tries < 100; ++tries) {
+  // Settled: the same figures a tenth of a second apart, three times, once
+  // the output has begun (the workers, if any, are started by then).
+  Waiting seen = now();
+  for (int tries = 0, same = 0; tries < 200 && same < 3; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int now = count();
-    if (now == threads && tries >= 2) break;
-    threads = now;
+    const Waiting next = now();
+    std::error_code error;
+    const bool begun = std::filesystem::file_size(dir / "queries.out", error) >= written && !error;
+    same = begun && next.threads == seen.threads && next.peakKiB == seen.peakKiB ? same + 1 : 0;
+    seen = next;
   }
   const std::string rest = "7 7\n";
   EXPECT_EQ(write(fifo, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
@@ -262,9 +277,30 @@ int threadsWhileWaiting(const std::string& arguments) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(readFile(dir / "queries.out"), "1\n1\n");
+  EXPECT_TRUE(readFile(dir / "queries.out").ends_with("\n1\n"));
   std::filesystem::remove_all(dir);
-  return threads;
+  return seen;
+}
+
+int threadsWhileWaiting(const std::string& arguments) { return whileWaiting(arguments, "1 1 5 5\n").threads; }
+
+TEST(QueriesBinary, MoreThreadsTakeLittleMoreAddressSpace) {
+  // A test case whose numbers and patterns are read, dealt and counted on
+  // every thread: its workers' allocations come from the one arena, so a
+  // worker adds its stack and its share of the work, not an arena of
+  // 64 MiB of address space.
+#ifdef E2E_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory takes far more address space";
+#endif
+  std::mt19937 rng(3);
+  std::string big = "300000 40000\n";
+  for (int i = 0; i < 300000; ++i) big += std::to_string(rng() % 1000000000) + "\n";
+  for (int i = 0; i < 40000; ++i) big += std::to_string(rng() % 10000) + "?????\n";
+  const std::size_t block = 65536;  // the output is written a block at a time
+  const long one = whileWaiting("--threads=1", big, block).peakKiB;
+  const long two = whileWaiting("--threads=2", big, block).peakKiB;
+  EXPECT_GT(one, 0);
+  EXPECT_LE(two, one + 16 * 1024) << "KiB of address space at the peak, against " << one << " on one thread";
 }
 
 TEST(QueriesBinary, ByDefaultOneThreadAProcessorAndNeverMore) {
