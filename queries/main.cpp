@@ -166,6 +166,18 @@ std::string outputOf(const std::string& file) {
   return (file.ends_with(".in") ? file.substr(0, file.size() - 3) : file) + ".out";
 }
 
+// The tasks of the operands, or of the task files of fixed name if there
+// are none.
+void addTasks(int count, char** operands, Options& options) {
+  for (int k = 0; k < count; ++k) options.tasks.push_back({operands[k], outputOf(operands[k]), {}, {}, false});
+  if (options.tasks.empty()) options.tasks.push_back({inName, outName, {}, {}, true});
+  for (Task& task : options.tasks) {
+    if (options.output != nullptr) task.out = options.output;
+    task.inShown = shown(options, task.in, "(standard input)");
+    task.outShown = shown(options, task.out, "(standard output)");
+  }
+}
+
 // Reads the options as GNU programs do (getopt_long: anywhere among the
 // arguments, long ones cut short while unambiguous, `--` ending them), and
 // changes into the folder of each -C in turn, as make and tar do: a wrong
@@ -215,13 +227,7 @@ int readOptions(int argc, char** argv, Options& options) {
     sayOf("cannot change to", folder, std::strerror(folderError));
     return 2;
   }
-  for (int k = optind; k < argc; ++k) options.tasks.push_back({argv[k], outputOf(argv[k]), {}, {}, false});
-  if (options.tasks.empty()) options.tasks.push_back({inName, outName, {}, {}, true});
-  for (Task& task : options.tasks) {
-    if (options.output != nullptr) task.out = options.output;
-    task.inShown = shown(options, task.in, "(standard input)");
-    task.outShown = shown(options, task.out, "(standard output)");
-  }
+  addTasks(argc - optind, argv + optind, options);
   // More threads than processors would only take turns on them.
   const unsigned processors = usableProcessors();
   if (options.threads == 0 || options.threads > processors) options.threads = processors;

@@ -250,37 +250,41 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   return missing >= 0;
 }
 
+// Reads the first of `count` pattern codes into `words` on several threads,
+// block by block, as long as enough are still to come: how many. Each
+// stretch's codes first go to a list of its own (each in a cache line of
+// its own, as its thread writes it a word), appended in order.
+std::int32_t readPatternsOnThreads(Input& in, std::int32_t count, TestCase& words) {
+  struct alignas(64) Codes {
+    std::vector<std::uint32_t> list;
+  };
+  std::vector<Codes> codes(readers(words));
+  return readOnThreads(
+      in, count, readers(words),
+      [&codes](unsigned k, const char* word, std::size_t size) {
+        std::uint32_t code;
+        if (!patternCode(word, size, code)) return false;
+        codes[k].list.push_back(code);
+        return true;
+      },
+      [&](unsigned k, std::int32_t first, std::int32_t n) {
+        const std::vector<std::uint32_t>& list = codes[k].list;
+        for (std::int32_t j = 0; j < n; ++j) {
+          words.patterns.push_back(std::uint64_t{list[static_cast<std::size_t>(j)]} << 32 |
+                                   static_cast<std::uint32_t>(first + j));
+        }
+        codes[k].list.clear();
+      });
+}
+
 }  // namespace
 
 bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& rejection) {
   const std::int32_t count = std::min(budget, words.m - words.patternsRead);
   const Span span(count >= traced ? "read patterns" : nullptr);
   words.patterns.clear();
-  // On several threads, each stretch's codes first go to a list of its own
-  // (each in a cache line of its own, as its thread writes it a word).
-  std::int32_t shared = 0;
-  if (words.threads > 1 && count >= sharedReading.fewest) {
-    struct alignas(64) Codes {
-      std::vector<std::uint32_t> list;
-    };
-    std::vector<Codes> codes(readers(words));
-    shared = readOnThreads(
-        in, count, readers(words),
-        [&codes](unsigned k, const char* word, std::size_t size) {
-          std::uint32_t code;
-          if (!patternCode(word, size, code)) return false;
-          codes[k].list.push_back(code);
-          return true;
-        },
-        [&](unsigned k, std::int32_t first, std::int32_t n) {
-          const std::vector<std::uint32_t>& list = codes[k].list;
-          for (std::int32_t j = 0; j < n; ++j) {
-            words.patterns.push_back(std::uint64_t{list[static_cast<std::size_t>(j)]} << 32 |
-                                     static_cast<std::uint32_t>(first + j));
-          }
-          codes[k].list.clear();
-        });
-  }
+  const std::int32_t shared =
+      words.threads > 1 && count >= sharedReading.fewest ? readPatternsOnThreads(in, count, words) : 0;
   const std::int64_t missing = readList(
       in, count,
       [&](std::string_view word, int k) {

@@ -121,7 +121,7 @@ struct Task {
 
 // What the command line asks for.
 struct Options {
-  bool strict = false;   // every warning an error
+  bool strict = false;  // every warning an error
   const char* output = nullptr;
   std::string folder;  // where -C led, as the user reaches it: empty, or ending in '/'
   std::vector<Task> tasks;
@@ -140,6 +140,18 @@ std::string outputOf(const std::string& file) {
   return (file.ends_with(".in") ? file.substr(0, file.size() - 3) : file) + ".out";
 }
 
+// The tasks of the operands, or of the task files of fixed name if there
+// are none.
+void addTasks(int count, char** operands, Options& options) {
+  for (int k = 0; k < count; ++k) options.tasks.push_back({operands[k], outputOf(operands[k]), {}, {}, false});
+  if (options.tasks.empty()) options.tasks.push_back({inName, outName, {}, {}, true});
+  for (Task& task : options.tasks) {
+    if (options.output != nullptr) task.out = options.output;
+    task.inShown = shown(options, task.in, "(standard input)");
+    task.outShown = shown(options, task.out, "(standard output)");
+  }
+}
+
 // Reads the options as GNU programs do (getopt_long: anywhere among the
 // arguments, long ones cut short while unambiguous, `--` ending them), and
 // changes into the folder of each -C in turn, as make and tar do: a wrong
@@ -148,12 +160,10 @@ std::string outputOf(const std::string& file) {
 // (--help, --version, a wrong argument), else -1.
 int readOptions(int argc, char** argv, Options& options) {
   enum : int { helpOption = 256, versionOption, strictOption };
-  const option longOptions[] = {{"directory", required_argument, nullptr, 'C'},
-                                {"output", required_argument, nullptr, 'o'},
-                                {"strict", no_argument, nullptr, strictOption},
-                                {"help", no_argument, nullptr, helpOption},
-                                {"version", no_argument, nullptr, versionOption},
-                                {nullptr, 0, nullptr, 0}};
+  const option longOptions[] = {
+      {"directory", required_argument, nullptr, 'C'},   {"output", required_argument, nullptr, 'o'},
+      {"strict", no_argument, nullptr, strictOption},   {"help", no_argument, nullptr, helpOption},
+      {"version", no_argument, nullptr, versionOption}, {nullptr, 0, nullptr, 0}};
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;
@@ -185,13 +195,7 @@ int readOptions(int argc, char** argv, Options& options) {
     sayOf("cannot change to", folder, std::strerror(folderError));
     return 2;
   }
-  for (int k = optind; k < argc; ++k) options.tasks.push_back({argv[k], outputOf(argv[k]), {}, {}, false});
-  if (options.tasks.empty()) options.tasks.push_back({inName, outName, {}, {}, true});
-  for (Task& task : options.tasks) {
-    if (options.output != nullptr) task.out = options.output;
-    task.inShown = shown(options, task.in, "(standard input)");
-    task.outShown = shown(options, task.out, "(standard output)");
-  }
+  addTasks(argc - optind, argv + optind, options);
   return -1;
 }
 
