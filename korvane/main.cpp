@@ -125,7 +125,7 @@ struct Task {
 
 // What the command line asks for.
 struct Options {
-  bool strict = false;  // every warning an error
+  bool strict = false;   // every warning an error
   const char* output = nullptr;
   std::string folder;  // where -C led, as the user reaches it: empty, or ending in '/'
   std::vector<Task> tasks;
@@ -164,10 +164,12 @@ void addTasks(int count, char** operands, Options& options) {
 // (--help, --version, a wrong argument), else -1.
 int readOptions(int argc, char** argv, Options& options) {
   enum : int { helpOption = 256, versionOption, strictOption };
-  const option longOptions[] = {
-      {"directory", required_argument, nullptr, 'C'},   {"output", required_argument, nullptr, 'o'},
-      {"strict", no_argument, nullptr, strictOption},   {"help", no_argument, nullptr, helpOption},
-      {"version", no_argument, nullptr, versionOption}, {nullptr, 0, nullptr, 0}};
+  const option longOptions[] = {{"directory", required_argument, nullptr, 'C'},
+                                {"output", required_argument, nullptr, 'o'},
+                                {"strict", no_argument, nullptr, strictOption},
+                                {"help", no_argument, nullptr, helpOption},
+                                {"version", no_argument, nullptr, versionOption},
+                                {nullptr, 0, nullptr, 0}};
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;
@@ -323,7 +325,9 @@ int openOutput(const Task& task, const InputFile& in, int& out) {
     std::snprintf(what, sizeof what, "is the input file %.60s; both are left untouched", task.inShown.c_str());
     return report(2, task.outShown.c_str(), what);
   }
-  if (out != STDOUT_FILENO && S_ISREG(outInfo.st_mode) && ::ftruncate(out, 0) != 0) {
+  // An empty file is left as it is: truncating it would cost nothing here,
+  // but makes ext4 write the file out at its closing (auto_da_alloc).
+  if (out != STDOUT_FILENO && S_ISREG(outInfo.st_mode) && outInfo.st_size > 0 && ::ftruncate(out, 0) != 0) {
     return report(2, task.outShown.c_str(), std::strerror(errno));
   }
   return -1;

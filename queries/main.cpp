@@ -354,7 +354,9 @@ int openOutput(const Task& task, const InputFile& in, int& out) {
     std::snprintf(what, sizeof what, "is the input file %.60s; both are left untouched", task.inShown.c_str());
     return report(2, task.outShown.c_str(), what);
   }
-  if (out != STDOUT_FILENO && S_ISREG(outInfo.st_mode) && ::ftruncate(out, 0) != 0) {
+  // An empty file is left as it is: truncating it would cost nothing here,
+  // but makes ext4 write the file out at its closing (auto_da_alloc).
+  if (out != STDOUT_FILENO && S_ISREG(outInfo.st_mode) && outInfo.st_size > 0 && ::ftruncate(out, 0) != 0) {
     return report(2, task.outShown.c_str(), std::strerror(errno));
   }
   return -1;
