@@ -121,7 +121,7 @@ struct Task {
 
 // What the command line asks for.
 struct Options {
-  bool strict = false;   // every warning an error
+  bool strict = false;  // every warning an error
   const char* output = nullptr;
   std::string folder;  // where -C led, as the user reaches it: empty, or ending in '/'
   std::vector<Task> tasks;
@@ -160,12 +160,10 @@ void addTasks(int count, char** operands, Options& options) {
 // (--help, --version, a wrong argument), else -1.
 int readOptions(int argc, char** argv, Options& options) {
   enum : int { helpOption = 256, versionOption, strictOption };
-  const option longOptions[] = {{"directory", required_argument, nullptr, 'C'},
-                                {"output", required_argument, nullptr, 'o'},
-                                {"strict", no_argument, nullptr, strictOption},
-                                {"help", no_argument, nullptr, helpOption},
-                                {"version", no_argument, nullptr, versionOption},
-                                {nullptr, 0, nullptr, 0}};
+  const option longOptions[] = {
+      {"directory", required_argument, nullptr, 'C'},   {"output", required_argument, nullptr, 'o'},
+      {"strict", no_argument, nullptr, strictOption},   {"help", no_argument, nullptr, helpOption},
+      {"version", no_argument, nullptr, versionOption}, {nullptr, 0, nullptr, 0}};
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;
