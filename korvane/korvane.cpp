@@ -158,7 +158,7 @@ void putNumber(Output& out, std::int64_t x, char end) {
 
 // A warning at `line`, unless there is one already: the first place the
 // input looks amiss is the one said.
-void warn(std::string why, std::uint64_t line, Outcome& outcome) {
+void warn(const std::string& why, std::uint64_t line, Outcome& outcome) {
   if (!outcome.warning.empty()) return;
   outcome.warning = "warning: " + why;
   outcome.warningLine = line;

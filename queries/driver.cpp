@@ -201,6 +201,16 @@ bool readFailed(const Input& in, bool strict, Outcome& outcome) {
   return true;
 }
 
+// Reads the test case's next batch of patterns: `testCase` when it is
+// there to answer, `rejected` at a word outside the format (or, with
+// `strict`, where the input ends early), `ended` at a read error.
+Reading readBatch(Input& in, TestCase& words, bool strict, Outcome& outcome, Rejection& rejection) {
+  if (!readPatterns(in, patternsPerBatch, words, rejection)) return Reading::rejected;
+  if (readFailed(in, strict, outcome)) return Reading::ended;
+  if (words.missingPatterns > 0 && endsEarly(in, words, strict, outcome, rejection)) return Reading::rejected;
+  return Reading::testCase;
+}
+
 // Reads and answers test case number `testCase`, its patterns a batch at
 // a time; `testCase` when the run goes on. A rejection or a read error
 // is in `outcome`. With `ahead`, a small test case is read whole and left
@@ -222,13 +232,9 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
   if (dealt) words.buckets.sortInto(words.numbers, threads);
   if (got == Reading::testCase && ahead != nullptr && words.m <= patternsPerBatch &&
       static_cast<std::size_t>(words.m) <= threadLimits.chunkWords && isSmall(words)) {
-    if (!readPatterns(in, patternsPerBatch, words, rejection)) {
-      got = Reading::rejected;
-    } else if (readFailed(in, strict, outcome)) {
-      return Reading::ended;
-    } else if (words.missingPatterns > 0 && endsEarly(in, words, strict, outcome, rejection)) {
-      got = Reading::rejected;
-    } else {
+    got = readBatch(in, words, strict, outcome, rejection);
+    if (got == Reading::ended) return got;
+    if (got == Reading::testCase) {
       if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
       ahead->add(words, out, threadLimits.chunkWords);
       return got;
@@ -246,13 +252,9 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     }
   }
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {
-    if (!readPatterns(in, patternsPerBatch, words, rejection)) {
-      got = Reading::rejected;
-    } else if (readFailed(in, strict, outcome)) {
-      return Reading::ended;
-    } else if (words.missingPatterns > 0 && endsEarly(in, words, strict, outcome, rejection)) {
-      got = Reading::rejected;
-    } else {
+    got = readBatch(in, words, strict, outcome, rejection);
+    if (got == Reading::ended) return got;
+    if (got == Reading::testCase) {
       answer(words, answers, out, threads);
       words.answered = words.patternsRead;
     }

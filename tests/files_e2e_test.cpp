@@ -247,32 +247,32 @@ TEST(AllBinaries, TheManualPagesExamples) {
     // left of the tests folder but its inputs and outputs, and of the
     // servers' homes.
     const std::string folders = "; for d in tasks/*; do cat \"$d/" + p.outName + "\"; done >" + p.outName;
-    const std::string files = "; for f in tests/*.in; do cat \"${f%.in}.out\" && rm \"${f%.in}.out\"; done >" +
-                              p.outName + "; ls tests | grep -v '[.]in$'; find homes -type f";
+    const std::string files = joined({"; for f in tests/*.in; do cat \"${f%.in}.out\" && rm \"${f%.in}.out\"; done >",
+                                      p.outName, "; ls tests | grep -v '[.]in$'; find homes -type f"});
     const std::string quiet = " 2>>../stderr.txt";
     expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
-                      {"&& find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 " + bin + " -C" +
-                       quiet + folders}),
+                      {joined({"&& find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 ", bin,
+                               " -C", quiet, folders})}),
                 all);
-    ProgramRun run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
-                           {"&& mkdir homes && find tests -name '*.in' -print0 | xargs -0 " + bin + quiet + files});
+    ProgramRun run =
+        runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
+              {joined({"&& mkdir homes && find tests -name '*.in' -print0 | xargs -0 ", bin, quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
-                {"&& cat tests/plain.in | " + bin + " - >" + p.outName});
+                {joined({"&& cat tests/plain.in | ", bin, " - >", p.outName})});
     expectClean(run, p.answer);
     if (!haveParallel) continue;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
-                {"&& mkdir homes && parallel --will-cite -X " + bin + " ::: tests/*.in" + quiet + files});
+                {joined({"&& mkdir homes && parallel --will-cite -X ", bin, " ::: tests/*.in", quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
                 // rsync 3.5 and parallel 20221122 disagree on quoting names with
                 // spaces when files are returned, unless rsync takes them as of old.
-                {"&& mkdir homes && HOMES=$PWD/homes PARALLEL_RSYNC_OPTS='-rlDzR --old-args' parallel --will-cite "
-                 "--ssh $PWD/ssh -S server1,server2 "
-                 "--transferfile {} --return {.}.out --cleanup " +
-                 bin + " {} ::: tests/*.in 2>/dev/null" + files});
+                {joined({"&& mkdir homes && HOMES=$PWD/homes PARALLEL_RSYNC_OPTS='-rlDzR --old-args' parallel "
+                         "--will-cite --ssh $PWD/ssh -S server1,server2 --transferfile {} --return {.}.out --cleanup ",
+                         bin, " {} ::: tests/*.in 2>/dev/null", files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;  // nothing left behind, here or on the servers
   }

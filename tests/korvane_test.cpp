@@ -163,8 +163,7 @@ TEST(Korvane, StrictMakesEveryWarningAnError) {
                           "3 2 .D.",
                           "x",
                           "3 x",
-                          "\xff\xfe"
-                          "3",
+                          "\xff\xfe\x33",  // a UTF-16 byte-order mark and 3
                           "10 5 .D..#.D RRL",
                           "5 2 ..D.. LRR",
                           "3 0 .D. x",

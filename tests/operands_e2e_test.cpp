@@ -185,9 +185,9 @@ TEST(Operands, MessagesNameTheFileAsTheUserReachesIt) {
   for (const Program& p : programs) {
     const Files given = {{"tasks/t5/" + p.name + ".in", p.bad}, {"tasks/t5/07.in", p.bad}};
     for (const std::string to : {"-C tasks/t5", "-C tasks -C t5", "--directory=tasks/t5/", "-C . -C tasks/t5"}) {
-      const Call got = call(p, given, "$P " + to + "; $P " + to + " 07.in");
-      EXPECT_EQ(got.errors, p.name + ": tasks/t5/" + p.name + ".in:" + p.badError + "\n" + p.name +
-                                ": tasks/t5/07.in:" + p.badError + "\n")
+      const Call got = call(p, given, joined({"$P ", to, "; $P ", to, " 07.in"}));
+      EXPECT_EQ(got.errors, joined({p.name, ": tasks/t5/", p.name, ".in:", p.badError, "\n", p.name,
+                                    ": tasks/t5/07.in:", p.badError, "\n"}))
           << to;
     }
     // A folder given whole is named whole, and so is a file given whole.

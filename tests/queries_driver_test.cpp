@@ -468,7 +468,7 @@ TEST(Queries, LongListsReadOnSeveralThreadsAsOnOne) {
   for (const unsigned threads : {2u, 3u, 17u, 40u}) EXPECT_EQ(run(input, wholeBlocks, threads).output, one.output);
   // The 100 000th number (on line 10 001), and the 30 000th pattern.
   std::string badNumber = input, badPattern = input;
-  const std::size_t number = badNumber.find("\n", 0);
+  const std::size_t number = badNumber.find('\n', 0);
   std::size_t at = number;
   for (int i = 0; i < 99999; ++i) at = badNumber.find_first_of(" \n", at + 1);
   badNumber.insert(badNumber.find_first_of(" \n", at + 1), "x");

@@ -300,7 +300,7 @@ TEST(QueriesBinary, MoreThreadsTakeLittleMoreAddressSpace) {
   const long one = whileWaiting("--threads=1", big, block).peakKiB;
   const long two = whileWaiting("--threads=2", big, block).peakKiB;
   EXPECT_GT(one, 0);
-  EXPECT_LE(two, one + 16 * 1024) << "KiB of address space at the peak, against " << one << " on one thread";
+  EXPECT_LE(two, one + 16L * 1024) << "KiB of address space at the peak, against " << one << " on one thread";
 }
 
 TEST(QueriesBinary, ByDefaultOneThreadAProcessorAndNeverMore) {
