@@ -191,9 +191,10 @@ TEST(Operands, MessagesNameTheFileAsTheUserReachesIt) {
           << to;
     }
     // A folder given whole is named whole, and so is a file given whole.
-    const Call got = call(p, given,
-                          "$P -C \"$PWD/tasks\" t5/07.in 2>&1 | sed \"s|$PWD|HERE|\"; $P -C tasks \"$PWD/x.in\" 2>&1 | "
-                          "sed \"s|$PWD|HERE|\"");
+    const Call got =
+        call(p, given,
+             "$P -C tasks -C \"$PWD/tasks\" t5/07.in 2>&1 | sed \"s|$PWD|HERE|\"; $P -C tasks \"$PWD/x.in\" 2>&1 | "
+             "sed \"s|$PWD|HERE|\"");
     EXPECT_EQ(got.printed, p.name + ": HERE/tasks/t5/07.in:" + p.badError + "\n" + p.name +
                                ": HERE/x.in: No such file or directory\n");
   }
