@@ -79,7 +79,7 @@ using umbrix::quoted;
 // Says on standard error what is wrong with `file` (at `line`, if not 0):
 // `what`, then `more`. Nothing here allocates, so that a message is given
 // even when memory has run out.
-int report(int status, const char* file, std::string_view what, std::uint64_t line = 0, std::string_view more = {}) {
+int report(int status, const char* file, std::string_view what, std::uint64_t line = 0, std::string_view more = "") {
   std::fprintf(stderr, "%s: %s:", program, file);
   if (line > 0) std::fprintf(stderr, "%llu:", static_cast<unsigned long long>(line));
   std::fprintf(stderr, " %.*s%.*s\n", static_cast<int>(what.size()), what.data(), static_cast<int>(more.size()),
