@@ -199,17 +199,26 @@ int readOptions(int argc, char** argv, Options& options) {
   return -1;
 }
 
+// The folder of an output not there yet that was looked up last: inputs
+// come in folders, and their outputs go beside them.
+struct Folder {
+  std::string path, identity;
+};
+
 // Which file a path names, for comparing two: its device and inode where
 // it exists, else its folder's and its name. Standard output is "-".
-std::string identity(const std::string& path, bool output) {
+std::string identity(const std::string& path, bool output, Folder& last) {
   struct stat info {};
   if (path == "-" && output) return "-";
   if (path == "-" ? ::fstat(STDIN_FILENO, &info) != 0 : ::stat(path.c_str(), &info) != 0) {
     if (path == "-" || !output) return {};  // an input that is not there cannot be written over
     const std::size_t slash = path.rfind('/');
-    const std::string parent = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (::stat(parent.c_str(), &info) != 0) return "?" + path;
-    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + "/" + path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (folder != last.path) {
+      if (::stat(folder.c_str(), &info) != 0) return "?" + path;
+      last = {folder, std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)};
+    }
+    return last.identity + "/" + path.substr(slash + 1);
   }
   // A terminal or /dev/null read and written is no file written over.
   if (S_ISCHR(info.st_mode)) return output ? "char " + path : std::string();
@@ -221,13 +230,14 @@ std::string identity(const std::string& path, bool output) {
 // the exit status where the run ends here, else -1.
 int checkTasks(const std::vector<Task>& tasks) {
   std::unordered_map<std::string, const Task*> inputs, outputs;
+  Folder last;
   for (const Task& task : tasks) {
-    if (std::string in = identity(task.in, false); !in.empty()) inputs.emplace(std::move(in), &task);
+    if (std::string in = identity(task.in, false, last); !in.empty()) inputs.emplace(std::move(in), &task);
   }
   struct stat standardOut {};
   const bool outFile = ::fstat(STDOUT_FILENO, &standardOut) == 0 && S_ISREG(standardOut.st_mode);
   for (const Task& task : tasks) {
-    std::string out = identity(task.out, true);
+    std::string out = identity(task.out, true, last);
     if (out == "-" && outFile) out = std::to_string(standardOut.st_dev) + ":" + std::to_string(standardOut.st_ino);
     if (const auto input = inputs.find(out); input != inputs.end()) {
       const std::string what = "is the input file " + input->second->inShown + "; both are left untouched";
