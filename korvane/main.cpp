@@ -324,8 +324,8 @@ int openOutput(const Task& task, const InputFile& in, int& out) {
   } else if ((out = ::open(task.out.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)) < 0) {
     return report(2, task.outShown.c_str(), std::strerror(errno));
   }
-  struct stat inInfo {
-  }, outInfo{};
+  struct stat inInfo {};
+  struct stat outInfo {};
   if (::fstat(out, &outInfo) != 0) return report(2, task.outShown.c_str(), std::strerror(errno));
   if (in.fd >= 0 && ::fstat(in.fd, &inInfo) == 0 && outInfo.st_dev == inInfo.st_dev &&
       outInfo.st_ino == inInfo.st_ino && !S_ISCHR(outInfo.st_mode)) {
@@ -360,9 +360,12 @@ int finish(const Task& task, const InputFile& in, const Outcome& outcome, bool s
   if (in.fd < 0) {
     const bool fails = strict || inputRequired;
     const bool hint = in.error == ENOENT && dataWaits();
-    char more[128];
-    std::snprintf(more, sizeof more, "%s%s%s%s", fails ? (hint ? " (" : "") : " (read as empty",
-                  hint && !fails ? "; " : "", hint ? stdinHint : "", fails && !hint ? "" : ")");
+    char more[128] = "";
+    if (!fails) {
+      std::snprintf(more, sizeof more, hint ? " (read as empty; %s)" : " (read as empty)", stdinHint);
+    } else if (hint) {
+      std::snprintf(more, sizeof more, " (%s)", stdinHint);
+    }
     return report(fails ? 2 : 0, task.inShown.c_str(), std::strerror(in.error), 0, more);
   }
   if (!outcome.warning.empty()) report(0, task.inShown.c_str(), outcome.warning, outcome.warningLine);
