@@ -167,7 +167,8 @@ int readOptions(int argc, char** argv, Options& options) {
   const option longOptions[] = {
       {"directory", required_argument, nullptr, 'C'},   {"output", required_argument, nullptr, 'o'},
       {"strict", no_argument, nullptr, strictOption},   {"help", no_argument, nullptr, helpOption},
-      {"version", no_argument, nullptr, versionOption}, {nullptr, 0, nullptr, 0}};
+      {"version", no_argument, nullptr, versionOption}, {nullptr, 0, nullptr, 0},
+  };
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;

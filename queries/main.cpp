@@ -185,14 +185,17 @@ void addTasks(int count, char** operands, Options& options) {
 // operands become the tasks. Gives the exit status where the run ends here
 // (--help, --version, a wrong argument), else -1.
 int readOptions(int argc, char** argv, Options& options) {
-  enum : int { helpOption = 256, versionOption, strictOption, threadsOption };
-  const option longOptions[] = {{"directory", required_argument, nullptr, 'C'},
-                                {"output", required_argument, nullptr, 'o'},
-                                {"strict", no_argument, nullptr, strictOption},
-                                {"help", no_argument, nullptr, helpOption},
-                                {"version", no_argument, nullptr, versionOption},
-                                {"threads", required_argument, nullptr, threadsOption},
-                                {nullptr, 0, nullptr, 0}};
+  enum : int { helpOption = 256, versionOption, strictOption };
+  constexpr int threadsOption = strictOption + 1;
+  const option longOptions[] = {
+      {"directory", required_argument, nullptr, 'C'},
+      {"output", required_argument, nullptr, 'o'},
+      {"strict", no_argument, nullptr, strictOption},
+      {"help", no_argument, nullptr, helpOption},
+      {"version", no_argument, nullptr, versionOption},
+      {"threads", required_argument, nullptr, threadsOption},
+      {nullptr, 0, nullptr, 0},
+  };
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;

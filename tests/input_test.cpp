@@ -1,16 +1,19 @@
 // The block reader against the standard library's own formatted reading:
 // integers and words, read in turn from seeded random byte strings handed
 // out in pieces of every size, must come out as std::istringstream gives
-// them. The three programs' copies of the reader must stay the same file.
+// them. The three programs' copies of the reader and writer must stay the
+// same file, and their main.cpp the same but for each program's own texts.
 #include "../queries/input.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "run_text.h"
 
@@ -121,6 +124,50 @@ TEST(Input, TheProgramsShareOneReaderAndWriter) {
     EXPECT_EQ(source("korvane", file), source("queries", file)) << file;
     EXPECT_EQ(source("umbrix", file), source("queries", file)) << file;
   }
+}
+
+TEST(Input, TheProgramsMainsAreCopies) {
+  // Each program's main.cpp but for its own texts (the header comment, the
+  // usage, whether its input may be missing, its run): korvane's and
+  // umbrix's the same, and queries' every line of theirs, in order, with its
+  // thread count's besides.
+  const auto lines = [](const std::string& program) {
+    std::ifstream in(std::string(SOURCE_DIR) + "/" + program + "/main.cpp");
+    std::vector<std::string> kept;
+    bool code = false, usage = false;
+    for (std::string line; std::getline(in, line);) {
+      const std::string name = std::string(1, static_cast<char>(std::toupper(program[0]))) + program.substr(1);
+      for (const std::string& word : {name, program}) {
+        for (std::size_t at; (at = line.find(word)) != std::string::npos;) line.replace(at, word.size(), "PROGRAM");
+      }
+      code = code || line.starts_with("#include");
+      if (line.find("usage =") != std::string::npos) usage = true;
+      const bool own = !code || usage || line.find("inputRequired =") != std::string::npos ||
+                       line.find("runPROGRAM(") != std::string::npos || line == "#include \"driver.h\"" ||
+                       line == "#include \"PROGRAM.h\"";
+      if (usage && line.ends_with(";")) usage = false;
+      if (!own) kept.push_back(line);
+    }
+    return kept;
+  };
+  const std::vector<std::string> korvane = lines("korvane");
+  ASSERT_GT(korvane.size(), 200u);
+  EXPECT_EQ(lines("umbrix"), korvane);
+  // Word by word, since clang-format lays out a list of another length
+  // otherwise.
+  const auto words = [](const std::vector<std::string>& text) {
+    std::vector<std::string> all;
+    for (const std::string& line : text) {
+      std::istringstream in(line);
+      for (std::string word; in >> word;) all.push_back(word);
+    }
+    return all;
+  };
+  const std::vector<std::string> theirs = words(korvane), queries = words(lines("queries"));
+  std::size_t at = 0;
+  for (const std::string& word : queries) at += at < theirs.size() && word == theirs[at] ? 1 : 0;
+  EXPECT_EQ(at, theirs.size()) << "queries/main.cpp lacks, or has out of order, word " << at << ": "
+                               << theirs[std::min(at, theirs.size() - 1)];
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ constexpr const char* usage =
     "  -C, --directory=DIR  work in DIR: read and write the files there\n"
     "  -o, --output=OUT     write the answer of the one input to OUT instead\n"
     "                       (- for standard output)\n"
-    "      --strict         make every warning an error (umbrix gives none: it\n"
-    "                       is taken, as umbrix and korvane take it)\n"
+    "      --strict         taken, as queries and korvane take it to make every\n"
+    "                       warning an error; umbrix gives no warning\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"
@@ -163,7 +163,8 @@ int readOptions(int argc, char** argv, Options& options) {
   const option longOptions[] = {
       {"directory", required_argument, nullptr, 'C'},   {"output", required_argument, nullptr, 'o'},
       {"strict", no_argument, nullptr, strictOption},   {"help", no_argument, nullptr, helpOption},
-      {"version", no_argument, nullptr, versionOption}, {nullptr, 0, nullptr, 0}};
+      {"version", no_argument, nullptr, versionOption}, {nullptr, 0, nullptr, 0},
+  };
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;
