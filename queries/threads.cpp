@@ -3,11 +3,44 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace queries {
 
 int (*startThread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) = pthread_create;
+
+namespace {
+
+// How long a thread spins for what it waits for before it sleeps: longer
+// than the calling thread takes to read a block between two jobs of a
+// shared reading (about 10 us), short beside a step.
+constexpr auto spinFor = std::chrono::microseconds(50);
+
+void relax() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
+
+// Spins until `done()` or spinFor has passed; whether done() was seen.
+template <typename Done>
+bool spinUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + spinFor;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      relax();
+    }
+    if (std::chrono::steady_clock::now() > end) return done();
+  }
+}
+
+}  // namespace
 
 Pool& Pool::shared() {
   // Made at the first call, never before main: its making allocates nothing.
@@ -64,6 +97,8 @@ void Pool::start(Job& job) {
     job.queued_ = true;
     (last_ != nullptr ? last_->next_ : first_) = &job;
     last_ = &job;
+    waitingJobs_.fetch_add(1, std::memory_order_release);
+    if (sleeping_ == 0) return;  // the workers spin, and see it
   }
   work_.notify_all();
 }
@@ -78,6 +113,7 @@ void Pool::runPart(Job& job, std::unique_lock<std::mutex>& lock) {
     if (last_ == &job) last_ = before;
     job.next_ = nullptr;
     job.queued_ = false;
+    waitingJobs_.fetch_sub(1, std::memory_order_relaxed);
   }
   lock.unlock();
   std::exception_ptr error;
@@ -89,7 +125,7 @@ void Pool::runPart(Job& job, std::unique_lock<std::mutex>& lock) {
   }
   lock.lock();
   if (error && !job.error_) job.error_ = error;
-  if (++job.done_ == job.parts_) finished_.notify_all();
+  if (job.done_.fetch_add(1, std::memory_order_release) + 1 == job.parts_) finished_.notify_all();
 }
 
 void Pool::finish(Job& job) {
@@ -97,6 +133,9 @@ void Pool::finish(Job& job) {
   while (job.claimed_ < job.parts_) runPart(job, lock);
   if (job.done_ < job.parts_) {
     const Span span("wait");
+    lock.unlock();
+    spinUntil([&job] { return job.done_.load(std::memory_order_acquire) == job.parts_; });
+    lock.lock();
     finished_.wait(lock, [&job] { return job.done_ == job.parts_; });
   }
   if (job.error_) std::rethrow_exception(job.error_);
@@ -107,7 +146,14 @@ void* Pool::work(void* self) {
   std::unique_lock lock(pool.mutex_);
   trace::setThread(++pool.started_);
   for (;;) {
+    if (!pool.stopping_ && pool.first_ == nullptr) {
+      lock.unlock();
+      spinUntil([&pool] { return pool.waitingJobs_.load(std::memory_order_acquire) != 0; });
+      lock.lock();
+    }
+    ++pool.sleeping_;
     pool.work_.wait(lock, [&pool] { return pool.stopping_ || pool.first_ != nullptr; });
+    --pool.sleeping_;
     if (pool.stopping_) return nullptr;
     pool.runPart(*pool.first_, lock);
   }

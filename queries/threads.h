@@ -3,6 +3,10 @@
 // shared step hands its parts. The calling thread works too, so a step
 // gets done on however few workers could be started, none included.
 // Cost: a lock and a wake-up a part; no thread is started per step.
+// A worker with nothing to do, and a caller waiting for the workers' parts,
+// spin for a few tens of microseconds before they sleep, so that the next
+// block or step, which mostly comes sooner, needs no wake-up through the
+// kernel.
 // Memory: per worker a stack of workerStack bytes; glibc's arenas are
 // bounded to one, so that a worker adds no arena of its own; nothing is
 // allocated to hand out a step.
@@ -42,7 +46,8 @@ class Job {
   void* f_;
   void (*call_)(void*, unsigned);
   // Under the pool's lock:
-  unsigned claimed_ = 0, done_ = 0;
+  unsigned claimed_ = 0;
+  std::atomic<unsigned> done_{0};  // written under the lock; read by a spinning caller
   bool queued_ = false;
   std::exception_ptr error_;  // the first that a part threw
   Job* next_ = nullptr;       // in the pool's queue
@@ -91,6 +96,10 @@ class Pool {
   std::vector<pthread_t> workers_;
   std::atomic<unsigned> tried_{1};  // the most threads asked for so far
   unsigned started_ = 0;            // workers that have begun work()
+  // Jobs in the queue, for workers that spin before they sleep; and the
+  // workers asleep, whom start() wakes: one that spins needs no wake-up.
+  std::atomic<unsigned> waitingJobs_{0};
+  unsigned sleeping_ = 0;
 };
 
 // Starts a worker: pthread_create, unless a test makes every start fail.
