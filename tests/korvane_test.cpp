@@ -105,7 +105,9 @@ TEST(Korvane, MatchesSimulationOnSeededRandomRows) {
   }
 }
 
-TEST(Korvane, AnInputThatEndsBeforeAFieldSaysWhich) {
+TEST(Korvane, AWarningSaysWhereTheInputLooksAmiss) {
+  // The answer as the format settles it, and one warning: where the input
+  // ends before a field, or the first word whose length is not its count.
   const struct {
     const char *input, *output, *warning;
   } cases[] = {
@@ -115,23 +117,8 @@ TEST(Korvane, AnInputThatEndsBeforeAFieldSaysWhich) {
       {"3 2", "0\n", "warning: the input ends before the row; it and the command string read as empty"},
       {"3 2 .D.", "0\n", "warning: the input ends before the command string; it reads as empty"},  // RR
       {"3 -1 .D.\n", "1\n2\n", "warning: the input ends before the command string; it reads as empty"},
-      {"3 2 .D. LR", "1\n2\n", ""},
-  };
-  for (const auto& c : cases) {
-    for (const std::size_t piece : {wholeBlocks, std::size_t{1}}) {
-      std::string warning;
-      EXPECT_EQ(run(c.input, piece, &warning), c.output) << c.input;
-      EXPECT_EQ(warning, c.warning) << c.input;
-    }
-  }
-}
-
-TEST(Korvane, WordsOfAnotherLengthThanTheirCountAreWarnedOf) {
-  // The answer as the counts settle it, and a warning at the first word
-  // whose length is not its count: what the reading made of it.
-  const struct {
-    const char *input, *output, *warning;
-  } cases[] = {
+      // A word whose length is not its count: the first is said, with what
+      // the reading made of it.
       {"10 5\n.D..#.D\nRRL", "1\n7\n",
        "warning: the row is 7 cells long, not 10; read with 3 empty cells after it"},  // the commands too
       {"2 1\nD.D R", "1\n1\n", "warning: the row is 3 cells long, not 2; read without its last 1 cell"},
