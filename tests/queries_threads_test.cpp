@@ -76,6 +76,19 @@ class Barrier {
   unsigned left_;
 };
 
+TEST(Threads, AWorkerAsleepOrSpinningTakesTheNextStep) {
+  // Parts that wait for each other need a second thread: the worker is
+  // woken after a pause long past its spin, and found spinning right after
+  // a step.
+  Pool::shared().reserve(2);
+  if (Pool::shared().workers() == 0) GTEST_SKIP() << "no worker could be started";
+  for (const int pause : {20, 0, 0, 20}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    Barrier barrier(2);
+    forEachThread("test", 2, [&](unsigned) { EXPECT_TRUE(barrier.arrive()) << "after a pause of " << pause << " ms"; });
+  }
+}
+
 TEST(Threads, WhatAPartThrowsOnAWorkerIsThrownByTheStep) {
   constexpr unsigned threads = 3;
   Pool::shared().reserve(threads);
