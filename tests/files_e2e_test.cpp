@@ -210,6 +210,8 @@ TEST(AllBinaries, DashCWorksInThatFolder) {
 // A stand-in for ssh that runs the remote command on this machine, in the
 // home of the "server" it names ($HOMES/server), as ssh would run it there:
 // ssh's options and the host skipped, the rest one command line for a shell.
+// sshd sets SHELL to the login shell; GNU parallel's remote side runs the
+// command with it, and nothing runs where it is unset (as it may be in CI).
 const std::string standInSsh = R"(#!/bin/sh
 while [ $# -gt 0 ]; do
   case $1 in
@@ -220,7 +222,7 @@ while [ $# -gt 0 ]; do
 done
 [ "${1-}" = -- ] && shift
 mkdir -p "$HOMES/$host" && cd "$HOMES/$host" || exit 255
-exec bash -c "$*"
+SHELL=/bin/sh exec bash -c "$*"
 )";
 
 TEST(AllBinaries, TheManualPagesExamples) {
@@ -272,7 +274,7 @@ TEST(AllBinaries, TheManualPagesExamples) {
                 // spaces when files are returned, unless rsync takes them as of old.
                 {joined({"&& mkdir homes && HOMES=$PWD/homes PARALLEL_RSYNC_OPTS='-rlDzR --old-args' parallel "
                          "--will-cite --ssh $PWD/ssh -S server1,server2 --transferfile {} --return {.}.out --cleanup ",
-                         bin, " {} ::: tests/*.in 2>/dev/null", files})});
+                         bin, " {} ::: tests/*.in", quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;  // nothing left behind, here or on the servers
   }
