@@ -253,7 +253,7 @@ TEST(AllBinaries, TheManualPagesExamples) {
                                       p.outName, "; ls tests | grep -v '[.]in$'; find homes -type f"});
     const std::string quiet = " 2>>../stderr.txt";
     // parallel keeps its state in ~/.parallel: here, not in the user's home.
-    const std::string parallelHome = "HOME=$PWD/.home ";
+    const std::string parallel = "HOME=$PWD/.home parallel --will-cite ";
     expectClean(runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
                       {joined({"&& find tasks -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -n 1 -P 2 ", bin,
                                " -C", quiet, folders})}),
@@ -268,17 +268,15 @@ TEST(AllBinaries, TheManualPagesExamples) {
     expectClean(run, p.answer);
     if (!haveParallel) continue;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
-                {joined({"&& mkdir homes && ", parallelHome, "parallel --will-cite -X ", bin, " ::: tests/*.in", quiet,
-                         files})});
+                {joined({"&& mkdir homes && ", parallel, "-X ", bin, " ::: tests/*.in", quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
                 // rsync 3.5 and parallel 20221122 disagree on quoting names with
                 // spaces when files are returned, unless rsync takes them as of old.
-                {joined({"&& mkdir homes && ", parallelHome,
-                         "HOMES=$PWD/homes PARALLEL_RSYNC_OPTS='-rlDzR --old-args' parallel "
-                         "--will-cite --ssh $PWD/ssh -S server1,server2 --transferfile {} --return {.}.out --cleanup ",
-                         bin, " {} ::: tests/*.in", quiet, files})});
+                {joined({"&& mkdir homes && HOMES=$PWD/homes PARALLEL_RSYNC_OPTS='-rlDzR --old-args' ", parallel,
+                         "--ssh $PWD/ssh -S server1,server2 --transferfile {} --return {.}.out --cleanup ", bin,
+                         " {} ::: tests/*.in", quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;  // nothing left behind, here or on the servers
   }
