@@ -26,7 +26,7 @@
 // the numbers are read where they lie (4 bytes each; a second 4 while they
 // are sorted), or, where most values repeat, a list of 8 bytes a distinct
 // value, no more than the numbers take; per depth, a merged list,
-// a table and the runs of one node; the merge scratch: 8 bytes an entry
+// a table (of 16-bit totals, or of 32) and the runs of one node; the merge scratch: 8 bytes an entry
 // merged twice over, and up to 4 Mi values of 4 bytes with their bitmap;
 // all of the scratch once for each thread that fills.
 // Tested against per-number `rec` sweeps, under every setting of the
@@ -90,13 +90,16 @@ struct Run {
 
 // What reaches the node being filled at one depth: if it is dense, a
 // stretch of a table of running totals, where table[y] - table[x] numbers
-// have values from x up to y; else its runs.
+// have values from x up to y; else its runs. A table of fewer than 2^16
+// numbers (most of them) holds 16-bit totals: half the bytes to clear, add
+// into and sum.
 struct Reach {
   const std::uint32_t* table = nullptr;
+  const std::uint16_t* narrow = nullptr;  // or this one
   std::vector<Run> runs;
   std::vector<Run> parts;  // the runs cut by digit: [run * 10 + digit]
 
-  bool dense() const { return table != nullptr; }
+  bool dense() const { return table != nullptr || narrow != nullptr; }
 };
 
 constexpr std::uint32_t maxTable = 1 << 22;  // the most values a merge table or a dense table holds
@@ -121,6 +124,7 @@ struct Scratch {
   std::array<Reach, keyWidth + 1> reach;                        // per depth
   std::array<std::vector<Entry>, keyWidth + 1> merged;          // a merged list, per depth
   std::array<std::vector<std::uint32_t>, keyWidth + 1> tables;  // a dense table, per depth
+  std::array<std::vector<std::uint16_t>, keyWidth + 1> narrow;  // or one of 16 bits
   std::vector<Entry> pairs, spare;                              // sort merges: pairs, radix sort buffer
   std::vector<std::uint32_t> slots;                             // table merges: weight per value
   std::vector<std::uint64_t> used;                              // table merges: which slots are not 0
@@ -224,14 +228,16 @@ Run mergeRuns(Scratch& s, std::span<const Run> runs, std::size_t size, std::uint
 
 // Merges the runs (values below `limit` after their offsets) into a dense
 // table of running totals in `out`: each weight goes to the slot after its
-// value, and a running sum turns the weights into totals.
-const std::uint32_t* mergeIntoTable(std::span<const Run> runs, std::uint32_t limit, std::vector<std::uint32_t>& out) {
+// value, and a running sum turns the weights into totals. The totals must
+// fit in T.
+template <typename T>
+const T* mergeIntoTable(std::span<const Run> runs, std::uint32_t limit, std::vector<T>& out) {
   if (out.size() < limit + 1) out.resize(limit + 1);
-  std::uint32_t* const table = out.data();
+  T* const table = out.data();
   std::fill_n(table, limit + 1, 0);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     prefetchAhead(runs, i);
-    runs[i].forEach([table](std::uint32_t x, std::uint32_t weight) { table[x + 1] += weight; });
+    runs[i].forEach([table](std::uint32_t x, std::uint32_t weight) { table[x + 1] += static_cast<T>(weight); });
   }
   internal::runningSum(table, limit + 1);
   return table;
@@ -239,19 +245,37 @@ const std::uint32_t* mergeIntoTable(std::span<const Run> runs, std::uint32_t lim
 
 // The wildcard child's table of a dense node: the sum of its ten stretches
 // of `unit` values, each less its total before it. One pass that reads the
-// ten side by side and writes each sum once.
-const std::uint32_t* sumStretches(const std::uint32_t* table, std::uint32_t unit, std::vector<std::uint32_t>& out) {
+// ten side by side and writes each sum once. In 16 bits the sums wrap, but
+// what is left of them, the child's totals, fits.
+template <typename T>
+const T* sumStretches(const T* table, std::uint32_t unit, std::vector<T>& out) {
   if (out.size() < unit + 1) out.resize(unit + 1);
-  std::uint32_t before = 0;
-  for (std::size_t d = 0; d < 10; ++d) before += table[d * unit];
-  std::uint32_t* const sum = out.data();
+  T before = 0;
+  for (std::size_t d = 0; d < 10; ++d) before = static_cast<T>(before + table[d * unit]);
+  T* const sum = out.data();
   for (std::size_t x = 0; x <= unit; ++x) {
-    std::uint32_t total = 0;
+    T total = 0;
 #pragma GCC unroll 10
-    for (std::size_t d = 0; d < 10; ++d) total += table[d * unit + x];
-    sum[x] = total - before;
+    for (std::size_t d = 0; d < 10; ++d) total = static_cast<T>(total + table[d * unit + x]);
+    sum[x] = static_cast<T>(total - before);
   }
   return sum;
+}
+
+// A dense node's child's table: the stretch of `digit`, or for the
+// wildcard child (-1) the sum of all ten.
+template <typename T>
+const T* childTable(const T* table, std::uint32_t unit, int digit, std::vector<T>& out) {
+  if (table == nullptr) return nullptr;
+  return digit >= 0 ? table + static_cast<std::size_t>(digit) * unit : sumStretches(table, unit, out);
+}
+
+// How many numbers a dense node's table has of each digit.
+template <typename T>
+std::array<std::uint64_t, 10> weighTable(const T* table, std::uint32_t unit) {
+  std::array<std::uint64_t, 10> weight{};
+  for (std::size_t d = 0; d < 10; ++d) weight[d] = static_cast<T>(table[(d + 1) * unit] - table[d * unit]);
+  return weight;
 }
 
 // Sweeps every entry of the runs through the trie from node v at depth pos
@@ -286,11 +310,9 @@ void prefetchChildren(const Row& row, int pos) {
 std::array<std::uint64_t, 10> cutByDigit(Scratch& s, int pos) {
   const std::uint32_t unit = pow10[keyWidth - 1 - pos];
   Reach& here = s.reach[pos];
+  if (here.table != nullptr) return weighTable(here.table, unit);
+  if (here.narrow != nullptr) return weighTable(here.narrow, unit);
   std::array<std::uint64_t, 10> weight{};
-  if (here.dense()) {
-    for (std::size_t d = 0; d < 10; ++d) weight[d] = here.table[(d + 1) * unit] - here.table[d * unit];
-    return weight;
-  }
   here.parts.clear();
   for (const Run& r : here.runs) {
     if (r.plain()) {
@@ -350,26 +372,33 @@ void descend(Scratch& s, NodeId child, int pos, int digit) {
   const Reach& here = s.reach[pos];
   Reach& next = s.reach[pos + 1];
   if (here.dense()) {
-    next.table = digit >= 0 ? here.table + static_cast<std::size_t>(digit) * unit
-                            : sumStretches(here.table, unit, s.tables[pos + 1]);
+    next.table = childTable(here.table, unit, digit, s.tables[pos + 1]);
+    next.narrow = childTable(here.narrow, unit, digit, s.narrow[pos + 1]);
     fillNode(s, child, pos + 1);
     return;
   }
   next.table = nullptr;
+  next.narrow = nullptr;
   next.runs.clear();
   std::size_t size = 0;
+  std::uint64_t weight = 0;
   const std::size_t first = digit < 0 ? 0 : static_cast<std::size_t>(digit);
   const std::size_t step = digit < 0 ? 1 : 10;
   for (std::size_t k = first; k < here.parts.size(); k += step) {
     if (here.parts[k].size() == 0) continue;
     next.runs.push_back(here.parts[k]);
     size += here.parts[k].size();
+    weight += here.parts[k].weight();
   }
   if (next.runs.empty()) return;
   if (size <= fillThresholds.sweepBelow && sweepEach(next.runs, child, pos + 1, writes(s, pos + 1))) return;
   if (next.runs.size() > 1 && size < fillThresholds.shortRun * next.runs.size()) {
     if (unit <= maxTable && size * fillThresholds.denseRatio >= unit) {
-      next.table = mergeIntoTable(next.runs, unit, s.tables[pos + 1]);
+      if (weight < std::min<std::uint32_t>(fillThresholds.narrowBelow, 1 << 16)) {
+        next.narrow = mergeIntoTable(next.runs, unit, s.narrow[pos + 1]);
+      } else {
+        next.table = mergeIntoTable(next.runs, unit, s.tables[pos + 1]);
+      }
     } else {
       next.runs.assign(1, mergeRuns(s, next.runs, size, unit, s.merged[pos + 1]));
     }
@@ -414,6 +443,7 @@ void fillShared(unsigned threads) {
       s.held = -1;
       if (k > 0) s.reach[0].runs = scratches[0]->reach[0].runs;
       s.reach[0].table = nullptr;
+      s.reach[0].narrow = nullptr;
     }
     forEachThread("fill", threads, [](unsigned k) { fillNode(*scratches[k], 0, 0); });
   } catch (...) {
@@ -441,6 +471,7 @@ void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t 
   Scratch& first = scratch(0);
   Reach& root = first.reach[0];
   root.table = nullptr;
+  root.narrow = nullptr;
   root.runs.clear();
   std::size_t distinct = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) distinct += i == 0 || numbers[i] != numbers[i - 1];
@@ -476,6 +507,7 @@ void fillCounters(unsigned threads) {
   for (const Run& r : root.runs) size += r.size();
   if (size == 0) return;
   root.table = nullptr;
+  root.narrow = nullptr;
   if (size <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) return;
   if (threads > 1 && size >= fillThresholds.shareFrom && fillThresholds.splitDepth > 0) {
     fillShared(threads);

@@ -12,6 +12,8 @@ struct FillThresholds {
   std::size_t sweepBelow = 16;  // lists of at most this many entries go through `rec`
   std::size_t shortRun = 256;   // runs shorter than this on average are merged
   std::size_t denseRatio = 32;  // a merge of this many times fewer entries than values still makes a table
+  // A table of fewer numbers than this (at most 2^16) holds 16-bit totals.
+  std::uint32_t narrowBelow = 1 << 16;
   // Filling on several threads: the subtrees below the nodes of this depth
   // (1 to 9) are shared out, when at least `shareFrom` numbers (distinct
   // values, where values repeat) come in.

@@ -1,5 +1,5 @@
 // Three general helpers on sorted data: a least-significant-digit radix
-// sort, a branch-free binary search, and running totals.
+// sort, a branch-free binary search, and running totals (of 32 or 16 bits).
 // Cost: the sort O(items * passes), in passes of at most 11 bits, with one
 // second buffer of the items' size; the search O(log n); the totals O(n).
 // Tested against std::stable_sort, std::lower_bound and
@@ -63,7 +63,7 @@ const T* lowerBound(const T* from, const T* to, std::uint32_t limit, KeyOf key) 
 }
 
 // Turns values[0..size) into their running totals, values[x] becoming the
-// sum of values[0..x], modulo 2^32.
+// sum of values[0..x], modulo 2^32 (or 2^16).
 inline void runningSum(std::uint32_t* values, std::size_t size) {
   std::size_t x = 0;
 #ifdef TASKS_SSE2
@@ -81,6 +81,25 @@ inline void runningSum(std::uint32_t* values, std::size_t size) {
   }
 #endif
   for (x = std::max<std::size_t>(x, 1); x < size; ++x) values[x] += values[x - 1];
+}
+
+inline void runningSum(std::uint16_t* values, std::size_t size) {
+  std::size_t x = 0;
+#ifdef TASKS_SSE2
+  // Eight at a time, as above by three shifted additions.
+  __m128i before = _mm_setzero_si128();
+  for (; x + 8 <= size; x += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + x));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    v = _mm_add_epi16(v, before);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + x), v);
+    before = _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xff), 0xff);
+  }
+#endif
+  for (x = std::max<std::size_t>(x, 1); x < size; ++x)
+    values[x] = static_cast<std::uint16_t>(values[x] + values[x - 1]);
 }
 
 }  // namespace queries::internal

@@ -1,6 +1,7 @@
 // Every way the counter fill can go, for the tests and the differential
 // fuzzer: the defaults; always by `rec`; always merging, into lists only or
-// into tables whenever the values allow; never merging; and a mix.
+// into tables whenever the values allow (of 16-bit totals where they fit,
+// or always of 32); never merging; and a mix.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 #include "fill.h"
 
 inline constexpr queries::FillThresholds fillSettings[] = {
-    {}, {1u << 30, 128, 8}, {0, 1u << 30, 0}, {0, 1u << 30, 1u << 30}, {0, 0, 8}, {4, 2, 1},
+    {}, {1u << 30, 128, 8}, {0, 1u << 30, 0}, {0, 1u << 30, 1u << 30, 0}, {0, 1u << 30, 1u << 30}, {0, 0, 8}, {4, 2, 1},
 };
 
 inline std::string describe(const queries::FillThresholds& s) {

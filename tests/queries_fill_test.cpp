@@ -134,6 +134,20 @@ TEST(Fill, LongLists) {
   });
 }
 
+TEST(Fill, TablesOfSixteenBitsUpToTheirLastNumber) {
+  // A node of 2^16 - 1 numbers, the most a 16-bit table holds, and one of
+  // 2^16, which it cannot: two values, so that the wildcard child of the
+  // node 00 merges two runs, short enough for a table.
+  forEverySetting([](const std::string& setting) {
+    const std::vector<std::string> keys = {"00:::::::", "00:000000", "00:0:::::", "001::::::", "002000000"};
+    for (const std::uint32_t numbers : {(1u << 16) - 1, 1u << 16}) {
+      std::vector<std::uint32_t> values(numbers, 1000000);
+      std::fill(values.begin() + numbers / 3, values.end(), 2000000);
+      expectSameCounters(keys, values, 0, setting + ", " + std::to_string(numbers) + " numbers");
+    }
+  });
+}
+
 TEST(RadixSort, SortsStablyByTheChosenBits) {
   std::mt19937_64 rng(5);
   for (const int bits : {1, 11, 12, 30, 32}) {
@@ -192,19 +206,26 @@ TEST(LowerBound, AgreesWithTheStandardOne) {
   }
 }
 
-TEST(RunningSum, AgreesWithTheStandardScanAtEveryLengthAndPastTwoToThe32) {
-  // Lengths around the groups of four, and values whose totals wrap.
+// Of 32 and of 16 bits: lengths around the groups of four and of eight,
+// and values whose totals wrap.
+template <typename T>
+void expectRunningSumsOfTheStandardScan() {
   std::mt19937 rng(7);
   for (std::size_t size = 0; size < 40; ++size) {
-    for (const std::uint32_t most : {3u, 0xffffffffu}) {
-      std::vector<std::uint32_t> values(size);
-      for (std::uint32_t& x : values) x = rng() % (std::uint64_t{most} + 1);
-      std::vector<std::uint32_t> want(size);
-      std::inclusive_scan(values.begin(), values.end(), want.begin());
+    for (const T most : {T{3}, T(~T{0})}) {
+      std::vector<T> values(size);
+      for (T& x : values) x = static_cast<T>(rng() % (std::uint64_t{most} + 1));
+      std::vector<T> want(size);
+      std::inclusive_scan(values.begin(), values.end(), want.begin(), [](T a, T b) { return static_cast<T>(a + b); });
       internal::runningSum(values.data(), values.size());
-      ASSERT_EQ(values, want) << size;
+      ASSERT_EQ(values, want) << size << " values of " << sizeof(T) * 8 << " bits";
     }
   }
+}
+
+TEST(RunningSum, AgreesWithTheStandardScanAtEveryLengthAndWhereItWraps) {
+  expectRunningSumsOfTheStandardScan<std::uint32_t>();
+  expectRunningSumsOfTheStandardScan<std::uint16_t>();
 }
 
 }  // namespace
