@@ -4,10 +4,10 @@
 // a radix sort's passes spreads its writes over all of the list; a
 // bucket's own passes stay in cache.
 // Cost: O(items) to deal, O(items * passes) to sort, in passes of at most
-// 11 bits. Memory: the items, in blocks of 1 KiB taken from mappings of
-// 1 MiB that are given back to the system at once when the items are
-// copied out to be sorted; while sorting, a copy of the bucket being sorted
-// and 16 KiB of counts a thread.
+// 11 bits. Memory: the items, in blocks of 1 KiB (8 bytes of each link
+// them) taken from mappings of 1 MiB that are given back to the system at
+// once when the items are copied out to be sorted; while sorting, a copy
+// of the bucket being sorted and 16 KiB of counts a thread.
 // Tested against std::sort, on 1, 2, 3 and 8 threads, in
 // tests/queries_fill_test.cpp, and through the driver's tests on several
 // threads.
@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -59,15 +60,19 @@ inline void sortBucket(std::uint32_t* from, std::size_t size, std::uint32_t* to,
 // Items below 2^bits dealt into 1024 buckets by their top ten bits as they
 // come (put), then sorted into one list (sortInto). Several dealers can
 // deal at once, each into buckets of its own, which the sort then takes
-// together. A bucket is a list of blocks: nothing is copied as it grows,
-// and the memory is that of the items and at most one part-filled block a
-// bucket and dealer. The blocks come from mappings of their own, so that
-// once sorted their memory goes back to the system, not to the heap's free
+// together. A bucket is a chain of blocks, each block's first 8 bytes
+// pointing to the next: nothing is copied as it grows, nothing allocated
+// from the heap (whose lock the dealers' threads would share), and the
+// memory is that of the items and at most one part-filled block a bucket
+// and dealer. The blocks come from mappings of their own, so that once
+// sorted their memory goes back to the system, not to the heap's free
 // lists, where it would stay counted.
 class Buckets {
  public:
   static constexpr int topBits = 10;
-  static constexpr std::size_t blockSize = 256;             // items: 1 KiB
+  static constexpr std::size_t blockSize = 256;  // items: 1 KiB
+  static constexpr std::size_t link = 2;         // of them the pointer to the next block
+  static_assert(sizeof(std::uint32_t*) <= link * sizeof(std::uint32_t));
   static constexpr std::size_t slabSize = blockSize * 256;  // items: 1 MiB a mapping
 
   Buckets() = default;
@@ -107,9 +112,8 @@ class Buckets {
         std::uint32_t* to = out.data() + start[k];
         for (const Dealer& d : dealers_) {
           const Bucket& b = d.buckets[k];
-          for (std::size_t j = 0; j < b.blocks.size(); ++j) {
-            const std::uint32_t* const block = b.blocks[j];
-            to = std::copy(block, j + 1 < b.blocks.size() ? block + blockSize : b.at, to);
+          for (const std::uint32_t* block = b.first; block != nullptr; block = nextBlock(block)) {
+            to = std::copy(block + link, block + blockSize == b.end ? b.at : block + blockSize, to);
           }
         }
       }
@@ -128,12 +132,11 @@ class Buckets {
 
  private:
   struct Bucket {
-    std::vector<std::uint32_t*> blocks;
-    std::uint32_t* at = nullptr;  // where the next item goes, in the last block
-    std::uint32_t* end = nullptr;
-    std::size_t size() const {
-      return blocks.empty() ? 0 : blocks.size() * blockSize - static_cast<std::size_t>(end - at);
-    }
+    std::uint32_t* first = nullptr;  // the first block
+    std::uint32_t* at = nullptr;     // where the next item goes, in the last block
+    std::uint32_t* end = nullptr;    // the end of the last block
+    std::size_t blocks = 0;
+    std::size_t size() const { return blocks * (blockSize - link) - static_cast<std::size_t>(end - at); }
   };
   struct alignas(64) Dealer {  // each dealer's thread writes its own cache lines
     std::array<Bucket, std::size_t{1} << topBits> buckets;
@@ -150,10 +153,25 @@ class Buckets {
       d.slabs.push_back(static_cast<std::uint32_t*>(slab));
       d.free = d.slabs.back();
     }
-    b.blocks.push_back(d.free);
-    b.at = d.free;
-    b.end = d.free + blockSize;
+    std::uint32_t* const block = d.free;
     d.free += blockSize;
+    setNextBlock(block, nullptr);
+    if (b.first == nullptr) {
+      b.first = block;
+    } else {
+      setNextBlock(b.end - blockSize, block);
+    }
+    ++b.blocks;
+    b.at = block + link;
+    b.end = block + blockSize;
+  }
+  static const std::uint32_t* nextBlock(const std::uint32_t* block) {
+    const std::uint32_t* after;
+    std::memcpy(&after, block, sizeof after);
+    return after;
+  }
+  static void setNextBlock(std::uint32_t* block, const std::uint32_t* after) {
+    std::memcpy(block, &after, sizeof after);
   }
   void release() {
     for (Dealer& d : dealers_) {

@@ -43,7 +43,8 @@ void sortByKey(std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>&
   if (patterns.size() < 256) {
     std::sort(patterns.begin(), patterns.end());
   } else {
-    internal::radixSort(patterns, spare, 32, 32, [](std::uint64_t p) { return p; });
+    std::vector<std::size_t> counts;
+    internal::radixSort(patterns, spare, counts, 32, 32, [](std::uint64_t p) { return p; });
   }
 }
 

@@ -126,6 +126,7 @@ struct Scratch {
   std::array<std::vector<std::uint32_t>, keyWidth + 1> tables;  // a dense table, per depth
   std::array<std::vector<std::uint16_t>, keyWidth + 1> narrow;  // or one of 16 bits
   std::vector<Entry> pairs, spare;                              // sort merges: pairs, radix sort buffer
+  std::vector<std::size_t> counts;                              // and its histograms
   std::vector<std::uint32_t> slots;                             // table merges: weight per value
   std::vector<std::uint64_t> used;                              // table merges: which slots are not 0
   Share* share = nullptr;                                       // none: this thread fills alone
@@ -213,7 +214,7 @@ Run mergeRuns(Scratch& s, std::span<const Run> runs, std::size_t size, std::uint
   if (size < 64) {  // measured: the radix sort's buckets cost more than this below
     std::sort(pairs.begin(), pairs.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
   } else {
-    internal::radixSort(pairs, s.spare, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
+    internal::radixSort(pairs, s.spare, s.counts, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
   }
   for (const Entry& x : pairs) {
     total += x.total;
@@ -462,7 +463,8 @@ void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) 
     std::sort(numbers.begin(), numbers.end());
   } else {
     std::vector<std::uint32_t> spare;
-    internal::radixSort(numbers, spare, 0, numberBits, [](std::uint32_t x) { return x; });
+    std::vector<std::size_t> counts;
+    internal::radixSort(numbers, spare, counts, 0, numberBits, [](std::uint32_t x) { return x; });
   }
   takeSortedNumbers(numbers, extraZeros);
 }

@@ -22,15 +22,17 @@
 namespace queries::internal {
 
 // Sorts `items` by the bits [low, low + bits) of `key(x)`, using `spare` as
-// the second buffer.
+// the second buffer and `start` for the histograms (both kept by a caller
+// that sorts often, so that a sort allocates nothing).
 template <typename T, typename KeyOf>
-void radixSort(std::vector<T>& items, std::vector<T>& spare, int low, int bits, KeyOf key) {
+void radixSort(std::vector<T>& items, std::vector<T>& spare, std::vector<std::size_t>& start, int low, int bits,
+               KeyOf key) {
   const int passes = std::max(1, (bits + 10) / 11);
   const int width = (bits + passes - 1) / passes;
   const std::size_t buckets = std::size_t{1} << width;
   const std::uint64_t mask = buckets - 1;
   // Every pass's histogram in one read of the items.
-  std::vector<std::size_t> start(buckets * static_cast<std::size_t>(passes));
+  start.assign(buckets * static_cast<std::size_t>(passes), 0);
   for (const T& x : items) {
     const std::uint64_t k = static_cast<std::uint64_t>(key(x)) >> low;
     for (int p = 0; p < passes; ++p) ++start[static_cast<std::size_t>(p) * buckets + ((k >> (p * width)) & mask)];

@@ -2,6 +2,7 @@
 #include "threads.h"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <chrono>
 #include <new>
@@ -17,9 +18,13 @@ int (*startThread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) =
 namespace {
 
 // How long a thread spins for what it waits for before it sleeps: longer
-// than the calling thread takes to read a block between two jobs of a
-// shared reading (about 10 us), short beside a step.
+// than the calling thread takes between two steps that follow closely,
+// short beside a step. In a burst, long enough for a block to be read
+// between two jobs (about 10 us from the page cache, more under a tracer,
+// or where the system is busy), yet short enough that a worker waiting for
+// a slow pipe soon sleeps.
 constexpr auto spinFor = std::chrono::microseconds(50);
+constexpr auto spinInBurstFor = std::chrono::milliseconds(1);
 
 void relax() {
 #if defined(__SSE2__)
@@ -27,16 +32,22 @@ void relax() {
 #endif
 }
 
-// Spins until `done()` or spinFor has passed; whether done() was seen.
+// Spins until `done()`, or for spinFor (spinInBurstFor while a burst of
+// jobs goes on, as `bursts` counts them); whether done() was seen. Past
+// spinFor the thread yields between looks, so that on fewer processors
+// than threads the one being waited for gets to run.
 template <typename Done>
-bool spinUntil(Done done) {
-  const auto end = std::chrono::steady_clock::now() + spinFor;
+bool spinUntil(Done done, const std::atomic<unsigned>& bursts) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + (bursts.load(std::memory_order_relaxed) != 0 ? spinInBurstFor : spinFor);
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (done()) return true;
       relax();
     }
-    if (std::chrono::steady_clock::now() > end) return done();
+    const auto now = std::chrono::steady_clock::now();
+    if (now > end) return done();
+    if (now > start + spinFor) sched_yield();
   }
 }
 
@@ -134,7 +145,7 @@ void Pool::finish(Job& job) {
   if (job.done_ < job.parts_) {
     const Span span("wait");
     lock.unlock();
-    spinUntil([&job] { return job.done_.load(std::memory_order_acquire) == job.parts_; });
+    spinUntil([&job] { return job.done_.load(std::memory_order_acquire) == job.parts_; }, bursts_);
     lock.lock();
     finished_.wait(lock, [&job] { return job.done_ == job.parts_; });
   }
@@ -148,7 +159,7 @@ void* Pool::work(void* self) {
   for (;;) {
     if (!pool.stopping_ && pool.first_ == nullptr) {
       lock.unlock();
-      spinUntil([&pool] { return pool.waitingJobs_.load(std::memory_order_acquire) != 0; });
+      spinUntil([&pool] { return pool.waitingJobs_.load(std::memory_order_acquire) != 0; }, pool.bursts_);
       lock.lock();
     }
     ++pool.sleeping_;

@@ -5,8 +5,9 @@
 // Cost: a lock and a wake-up a part; no thread is started per step.
 // A worker with nothing to do, and a caller waiting for the workers' parts,
 // spin for a few tens of microseconds before they sleep, so that the next
-// block or step, which mostly comes sooner, needs no wake-up through the
-// kernel.
+// step, which mostly comes sooner, needs no wake-up through the kernel;
+// during a burst of short jobs (a shared reading's blocks) they spin, and
+// then yield, for up to a millisecond.
 // Memory: per worker a stack of workerStack bytes; glibc's arenas are
 // bounded to one, so that a worker adds no arena of its own; nothing is
 // allocated to hand out a step.
@@ -80,6 +81,16 @@ class Pool {
   // then throws what a part threw, if any. Every started job is finished.
   void finish(Job& job);
 
+  // While one lasts, jobs follow each other closely: a thread that waits
+  // for the next, or for a part, waits longer before it sleeps.
+  class Burst {
+   public:
+    Burst() { shared().bursts_.fetch_add(1, std::memory_order_relaxed); }
+    ~Burst() { shared().bursts_.fetch_sub(1, std::memory_order_relaxed); }
+    Burst(const Burst&) = delete;
+    Burst& operator=(const Burst&) = delete;
+  };
+
  private:
   Pool() = default;
   static void* work(void* self);
@@ -100,6 +111,7 @@ class Pool {
   // workers asleep, whom start() wakes: one that spins needs no wake-up.
   std::atomic<unsigned> waitingJobs_{0};
   unsigned sleeping_ = 0;
+  std::atomic<unsigned> bursts_{0};  // Burst objects alive
 };
 
 // Starts a worker: pthread_create, unless a test makes every start fail.

@@ -160,6 +160,7 @@ template <typename Take, typename Took>
 std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, Take take, Took took) {
   std::vector<Stretch> stretches(parts);
   std::int32_t done = 0;
+  const Pool::Burst burst;
   while (count - done >= sharedReading.fewest) {
     const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(count - done));
     std::string_view bytes;

@@ -149,14 +149,16 @@ TEST(Fill, TablesOfSixteenBitsUpToTheirLastNumber) {
 }
 
 TEST(RadixSort, SortsStablyByTheChosenBits) {
+  // One histogram buffer for all, each sort after the one before.
   std::mt19937_64 rng(5);
-  for (const int bits : {1, 11, 12, 30, 32}) {
+  std::vector<std::size_t> counts;
+  for (const int bits : {12, 1, 11, 30, 32}) {
     std::vector<std::uint64_t> items(5000), spare;
     const std::uint64_t mask = bits == 32 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bits + 32)) - 1;
     for (std::uint64_t& x : items) x = rng() & mask;
     std::vector<std::uint64_t> want = items;
     std::stable_sort(want.begin(), want.end(), [](std::uint64_t a, std::uint64_t b) { return a >> 32 < b >> 32; });
-    internal::radixSort(items, spare, 32, bits, [](std::uint64_t x) { return x; });
+    internal::radixSort(items, spare, counts, 32, bits, [](std::uint64_t x) { return x; });
     EXPECT_EQ(items, want) << bits;
   }
 }
