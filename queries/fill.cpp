@@ -20,15 +20,17 @@
 // and fills the subtrees below depth splitDepth that it claims (Share).
 //
 // Cost: the sort of the numbers; at a sparse node O(runs * 10 * log) for the
-// cut and O(entries) for each merge; at a dense node O(10) for the cut and
-// O(values) for a wildcard child's table.
+// cut (O(runs * 10) near the root, whose numbers are indexed by their first
+// digits) and O(entries) for each merge; at a dense node O(10) for the cut
+// and O(values) for a wildcard child's table.
 // Memory (kept for the whole run, as large as the largest test case needed):
 // the numbers are read where they lie (4 bytes each; a second 4 while they
 // are sorted), or, where most values repeat, a list of 8 bytes a distinct
-// value, no more than the numbers take; per depth, a merged list,
-// a table (of 16-bit totals, or of 32) and the runs of one node; the merge scratch: 8 bytes an entry
-// merged twice over, and up to 4 Mi values of 4 bytes with their bitmap;
-// all of the scratch once for each thread that fills.
+// value, no more than the numbers take; per depth, a merged list, a table
+// (of 16-bit totals, or of 32) and the runs of one node; the merge
+// scratch: 8 bytes an entry merged twice over, and up to 4 Mi values of 4
+// bytes with their bitmap; all of the scratch once for each thread that
+// fills; the root's index, 4 bytes for at least 8 numbers.
 // Tested against per-number `rec` sweeps, under every setting of the
 // thresholds and on 2, 3 and 8 threads, in tests/queries_fill_test.cpp.
 #include "fill.h"
@@ -137,6 +139,59 @@ struct Scratch {
 // One a part of a shared fill; the first is the calling thread's, and holds
 // the numbers' root runs. Made as needed, never before main.
 std::vector<std::unique_ptr<Scratch>> scratches;
+
+// The root's list (its plain numbers, or its entries where values repeat)
+// indexed by the first `digits` digits of the values: at[v] is where the
+// values from v * 10^(9 - digits) on begin. A run that lies in that list
+// holds every number of the list in its range, so that at a node of depth
+// pos < digits its cuts are where the whole list's are: a lookup each,
+// where a binary search would stray over the list.
+struct RootIndex {
+  const void* begin = nullptr;  // the list indexed
+  const void* end = nullptr;
+  int digits = 0;  // 0: no index
+  std::uint32_t step = 0;
+  std::vector<std::uint32_t> at;
+
+  bool holds(const void* first, const void* last) const {
+    return !std::less<>{}(first, begin) && !std::less<>{}(end, last);
+  }
+};
+RootIndex rootIndex;
+
+// Indexes the sorted `list` of `size`, key(x) its values: by as many first
+// digits as `fillThresholds.indexDigits` says, or by the count, an index
+// entry for at least 8 of the list's (at most 10^7 entries).
+template <typename T, typename KeyOf>
+void indexRoot(const T* list, std::size_t size, KeyOf key) {
+  int digits = fillThresholds.indexDigits;
+  if (digits < 0) {
+    digits = 0;
+    while (digits < 7 && std::uint64_t{pow10[static_cast<std::size_t>(digits) + 1]} * 8 <= size) ++digits;
+  }
+  rootIndex.digits = 0;  // until the index is whole: making it may fail
+  rootIndex.at.resize(digits == 0 ? 0 : std::size_t{pow10[static_cast<std::size_t>(digits)]} + 1);
+  rootIndex.begin = list;
+  rootIndex.end = list + size;
+  rootIndex.step = pow10[keyWidth - static_cast<std::size_t>(digits)];
+  std::size_t i = 0;
+  for (std::size_t v = 0; v < rootIndex.at.size(); ++v) {
+    while (i < size && key(list[i]) < v * rootIndex.step) ++i;
+    rootIndex.at[v] = static_cast<std::uint32_t>(i);
+  }
+  rootIndex.digits = digits;
+}
+
+// The first of the run [from, to), sorted by key(x), whose value is at
+// least `limit`: looked up where the run lies in the root's list and
+// `indexed` (the node's depth is one the index covers), else searched.
+template <typename T, typename KeyOf>
+const T* cutAt(const T* from, const T* to, std::uint32_t limit, bool indexed, KeyOf key) {
+  if (indexed && rootIndex.holds(from, to)) {
+    return static_cast<const T*>(rootIndex.begin) + rootIndex.at[limit / rootIndex.step];
+  }
+  return internal::lowerBound(from, to, limit, key);
+}
 
 Scratch& scratch(std::size_t k) {
   while (scratches.size() <= k) {
@@ -315,13 +370,14 @@ std::array<std::uint64_t, 10> cutByDigit(Scratch& s, int pos) {
   if (here.narrow != nullptr) return weighTable(here.narrow, unit);
   std::array<std::uint64_t, 10> weight{};
   here.parts.clear();
+  const bool indexed = pos < rootIndex.digits;
   for (const Run& r : here.runs) {
     if (r.plain()) {
       const std::uint32_t* from = r.first;
       for (std::uint32_t d = 0; d < 10; ++d) {
         const std::uint32_t limit = r.offset + (d + 1) * unit;
         const std::uint32_t* to =
-            d == 9 ? r.last : internal::lowerBound(from, r.last, limit, [](std::uint32_t x) { return x; });
+            d == 9 ? r.last : cutAt(from, r.last, limit, indexed, [](std::uint32_t x) { return x; });
         here.parts.push_back({nullptr, nullptr, from, to, 0, r.offset + d * unit});
         weight[d] += here.parts.back().weight();
         from = to;
@@ -332,8 +388,7 @@ std::array<std::uint64_t, 10> cutByDigit(Scratch& s, int pos) {
     std::uint32_t before = r.before;
     for (std::uint32_t d = 0; d < 10; ++d) {
       const std::uint32_t limit = r.offset + (d + 1) * unit;
-      const Entry* to =
-          d == 9 ? r.end : internal::lowerBound(from, r.end, limit, [](const Entry& e) { return e.value; });
+      const Entry* to = d == 9 ? r.end : cutAt(from, r.end, limit, indexed, [](const Entry& e) { return e.value; });
       here.parts.push_back({from, to, nullptr, nullptr, before, r.offset + d * unit});
       weight[d] += here.parts.back().weight();
       if (to != from) before = (to - 1)->total;
@@ -484,6 +539,7 @@ void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t 
     if (extraZeros > 0) root.runs.push_back({&first.zeros, &first.zeros + 1, nullptr, nullptr, 0, 0});
     if (!numbers.empty())
       root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
+    indexRoot(numbers.data(), numbers.size(), [](std::uint32_t x) { return x; });
     return;
   }
   // Repeated values: one entry a value, in no more memory than the numbers.
@@ -501,6 +557,7 @@ void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t 
     }
   }
   root.runs.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr, nullptr, 0, 0});
+  indexRoot(sorted.data(), sorted.size(), [](const Entry& e) { return e.value; });
 }
 
 void fillCounters(unsigned threads) {
@@ -522,6 +579,7 @@ void fillCounters(unsigned threads) {
 void releaseScratch() {
   scratches.clear();
   scratches.shrink_to_fit();
+  rootIndex = RootIndex{};
 }
 
 void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {

@@ -14,6 +14,9 @@ struct FillThresholds {
   std::size_t denseRatio = 32;  // a merge of this many times fewer entries than values still makes a table
   // A table of fewer numbers than this (at most 2^16) holds 16-bit totals.
   std::uint32_t narrowBelow = 1 << 16;
+  // The first digits (0 to 7) by which the root's numbers are indexed for
+  // the cuts of the top of the trie; -1: as many as the count makes worth it.
+  int indexDigits = -1;
   // Filling on several threads: the subtrees below the nodes of this depth
   // (1 to 9) are shared out, when at least `shareFrom` numbers (distinct
   // values, where values repeat) come in.
