@@ -168,7 +168,7 @@ class Input {
     if ((static_cast<std::size_t>(end_ - at_) < size && !ended_) || !room) {
       // The bytes taken leave the block: their line ends are counted now.
       const char* const begin = block_.data();
-      lineEnds_ += static_cast<std::uint64_t>(std::count(begin, at_, '\n'));
+      lineEnds_ += lineEnds(begin, at_);
       if (at_ != begin) lastOfBlocksBefore_ = at_[-1];
       const auto kept = static_cast<std::size_t>(end_ - at_);
       if (at_ != begin) std::copy(at_, end_, block_.data());  // forward, to the front
@@ -189,7 +189,7 @@ class Input {
   // the line that many line ends before: that of an item read before the
   // whitespace a later reading skipped (Integer::lineEndsBefore).
   std::uint64_t line(std::uint64_t back = 0) const {
-    std::uint64_t ends = lineEnds_ + static_cast<std::uint64_t>(std::count(block_.data(), at_, '\n'));
+    std::uint64_t ends = lineEnds_ + lineEnds(block_.data(), at_);
     const char last = at_ != block_.data() ? at_[-1] : lastOfBlocksBefore_;
     if (back == 0 && ended_ && at_ == end_ && last == '\n') --ends;
     return ends - back + 1;
@@ -214,11 +214,33 @@ class Input {
  private:
   static constexpr std::size_t keptForMessages = 24;
 
+  // How many line ends [begin, end) holds: a block's, each time one is
+  // used up, so 16 bytes at a time where the processor can.
+  static std::uint64_t lineEnds(const char* begin, const char* end) {
+    std::uint64_t ends = 0;
+#ifdef TASKS_SSE2
+    while (end - begin >= 16) {
+      // Up to 255 rounds of 16 bytes add into each byte of `sums`, which
+      // then adds up into two 64-bit halves.
+      const std::ptrdiff_t rounds = std::min<std::ptrdiff_t>((end - begin) / 16, 255);
+      __m128i sums = _mm_setzero_si128();
+      for (std::ptrdiff_t r = 0; r < rounds; ++r, begin += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+      }
+      const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());
+      ends += static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+    }
+#endif
+    return ends + static_cast<std::uint64_t>(std::count(begin, end, '\n'));
+  }
+
   bool refill() {
     if (ended_) return false;
     const char* const begin = block_.data();
     if (end_ != begin) {
-      lineEnds_ += static_cast<std::uint64_t>(std::count(begin, end_, '\n'));
+      lineEnds_ += lineEnds(begin, end_);
       lastOfBlocksBefore_ = end_[-1];
     }
     at_ = end_ = block_.data();

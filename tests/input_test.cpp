@@ -60,10 +60,11 @@ TEST(Input, ReadsAsFormattedStreamReading) {
 TEST(Input, LinesOfItemsAcrossBlocks) {
   // After a word, line() is one more than the line ends before its end; at
   // the end of the input a last line end starts no line of its own. Asked
-  // at random words, since each asking counts in the current block.
+  // at random words, since each asking counts in the current block. Every
+  // fourth text nearly all line ends, long runs of them between words.
   std::mt19937 rng(11);
-  const std::string alphabet = "\n\n \t\rab";
   for (int round = 0; round < 40; ++round) {
+    const std::string alphabet = round % 4 == 3 ? std::string(600, '\n') + "a" : "\n\n \t\rab";
     std::string text;
     for (std::size_t i = rng() % 300000; i > 0; --i) text += alphabet[rng() % alphabet.size()];
     queries::Input in(textSource(text, round % 2 ? wholeBlocks : 1 + rng() % 70000));
