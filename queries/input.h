@@ -1,9 +1,12 @@
 // The input of a run, read in fixed-size blocks from a source and handed out
 // as the run asks for it: formatted integer readings, words, single bytes.
-// Nothing is read ahead of what is asked but the rest of the current block.
+// Nothing is read ahead of what is asked but the rest of the current block,
+// and the next block where a caller that knows it will be asked for has
+// it read on another thread (readAhead).
 // Line ends are counted a block at a time, when the block is used up, and
 // within the current block only when line() is asked for a message.
-// Cost: one pass over the bytes asked for; memory: one block.
+// Cost: one pass over the bytes asked for; memory: one block, and a second
+// one for reading ahead.
 // The same file, but for the namespace, serves each program.
 // Tested by tests/input_test.cpp against the standard library's formatted
 // reading, and through every run.
@@ -182,6 +185,30 @@ class Input {
   }
   // Takes the bytes up to `next`, which lies within what ahead() gave.
   void skipTo(const char* next) { at_ = next; }
+  // How many bytes from the next one on are in the block already.
+  std::size_t buffered() const { return static_cast<std::size_t>(end_ - at_); }
+
+  // Reads the next block from the source into a second buffer, which the
+  // readings after it take first: so that a caller that knows the input
+  // goes on can have it read on another thread while the bytes that
+  // ahead() gave are parsed. Only the source and that buffer are touched,
+  // and nothing else of the input may be used until it returns. At most
+  // one block waits there: a second call before it is taken does nothing.
+  // makeRoomAhead() first, on the thread that owns the input.
+  void makeRoomAhead() {
+    if (spare_.size() < blockSize) spare_.resize(blockSize);
+  }
+  void readAhead() {
+    if (ended_ || spareEnded_ || spareAt_ != spareEnd_) return;
+    spareAt_ = 0;
+    spareEnd_ = 0;
+    const std::ptrdiff_t got = readSource(spare_.data(), blockSize, spareError_);
+    if (got <= 0) {
+      spareEnded_ = true;
+    } else {
+      spareEnd_ = static_cast<std::size_t>(got);
+    }
+  }
 
   // The line, counted from 1, of the last byte taken; items hold no line
   // ends, so right after an item it is the item's line. A line end at the
@@ -247,24 +274,42 @@ class Input {
     return read(block_.data(), blockSize);
   }
 
-  // Reads up to `size` bytes from the source to `into`, the end of the
-  // block's bytes, which then take them in. False at the end of the input.
+  // Reads up to `size` bytes to `into`, the end of the block's bytes,
+  // which then take them in: those read ahead first, else from the
+  // source. False at the end of the input.
   bool read(char* into, std::size_t size) {
     if (ended_) return false;
     size = std::min(size, block_.size() - static_cast<std::size_t>(into - block_.data()));
     std::ptrdiff_t got;
-    do {
-      errno = 0;
-      got = source_(into, size);
-    } while (got < 0 && errno == EINTR);
+    if (spareAt_ != spareEnd_) {
+      got = static_cast<std::ptrdiff_t>(std::min(size, spareEnd_ - spareAt_));
+      std::copy_n(spare_.data() + spareAt_, got, into);
+      spareAt_ += static_cast<std::size_t>(got);
+    } else if (spareEnded_) {
+      got = spareError_ != 0 ? -1 : 0;
+      error_ = spareError_;
+    } else {
+      got = readSource(into, size, error_);
+    }
     if (got <= 0) {
       ended_ = true;
-      if (got < 0) error_ = errno != 0 ? errno : EIO;
       return false;
     }
     end_ = into + got;
     bytesRead_ += static_cast<std::uint64_t>(got);
     return true;
+  }
+
+  // One read from the source, again where a signal cut it short; on an
+  // error, its errno goes to `error`.
+  std::ptrdiff_t readSource(char* into, std::size_t size, int& error) {
+    std::ptrdiff_t got;
+    do {
+      errno = 0;
+      got = source_(into, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) error = errno != 0 ? errno : EIO;
+    return got;
   }
 
   // Takes the byte that peek() gave into a message text, which keeps only
@@ -287,6 +332,13 @@ class Input {
   std::uint64_t bytesRead_ = 0;
   std::uint64_t lineEnds_ = 0;   // in the blocks before the current one
   char lastOfBlocksBefore_ = 0;  // the last byte of the block before
+  // Read ahead: bytes [spareAt_, spareEnd_) of spare_ wait to be taken;
+  // after them the input ends where spareEnded_ says so (with spareError_).
+  std::vector<char> spare_;
+  std::size_t spareAt_ = 0;
+  std::size_t spareEnd_ = 0;
+  bool spareEnded_ = false;
+  int spareError_ = 0;
 };
 
 }  // namespace queries

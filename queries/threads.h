@@ -117,21 +117,27 @@ class Pool {
 // Starts a worker: pthread_create, unless a test makes every start fail.
 extern int (*startThread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
-// Calls f(k) for k = 0 to threads - 1, on the pool's workers and this
-// thread, and returns once all are done; throws what one of them threw.
-// `name` names the step on a timeline.
+// Calls f(k) for k = 0 to parts - 1, on up to `threads` threads (the
+// pool's workers and this one), and returns once all are done; throws what
+// one of them threw. `name` names the step on a timeline.
 template <typename F>
-void forEachThread(const char* name, unsigned threads, F f) {
-  if (threads <= 1) {
+void forEachPart(const char* name, unsigned parts, unsigned threads, F f) {
+  if (threads <= 1 || parts <= 1) {
     const Span span(name);
-    if (threads == 1) f(0);
+    for (unsigned k = 0; k < parts; ++k) f(k);
     return;
   }
   Pool& pool = Pool::shared();
   pool.reserve(threads);
-  Job job(name, threads, f);
+  Job job(name, parts, f);
   pool.start(job);
   pool.finish(job);
+}
+
+// The same with a part a thread.
+template <typename F>
+void forEachThread(const char* name, unsigned threads, F f) {
+  forEachPart(name, threads, threads, f);
 }
 
 }  // namespace queries

@@ -182,7 +182,22 @@ std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, Take t
       stretches[k] = {from, to, nullptr, 0};
       from = to;
     }
-    forEachThread("read words", parts, [&](unsigned k) {
+    // Where the list surely goes on past the bytes in the block (a word
+    // takes two bytes at least, but the last), the next block is read from
+    // the source while the piece is parsed, as one more part: the first,
+    // the longest. Nothing is read that the reading would not read next.
+    const std::size_t after = in.buffered() - cut;
+    const bool readAhead = !whole && static_cast<std::size_t>(count - done) > (cut + 1) / 2 + (after + 1) / 2;
+    if (readAhead) in.makeRoomAhead();
+    forEachPart("read words", parts + readAhead, parts, [&](unsigned k) {
+      if (readAhead) {
+        if (k == 0) {
+          const Span span("read ahead");
+          in.readAhead();
+          return;
+        }
+        --k;
+      }
       readStretch(stretches[k], [&take, k](const char* word, std::size_t size) { return take(k, word, size); });
     });
     for (unsigned k = 0; k < parts; ++k) {

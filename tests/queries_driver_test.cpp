@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -681,6 +682,44 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
       EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO));
       EXPECT_EQ(output, good >= 9 ? "1\n" : "") << good;  // only test cases read whole are answered
     }
+}
+
+TEST(Queries, ALongListReadAheadEndsAndFailsWhereTheInputDoes) {
+  // A long list read on every thread, the next block read from the source
+  // while a piece is parsed: the input ending, or failing, after any of
+  // many numbers of bytes, in blocks of any size, is read as on one
+  // thread: the same answers, status, message, warning and line.
+  std::mt19937 rng(33);
+  std::string input = "30000 3\n";
+  for (int i = 0; i < 30000; ++i) input += std::to_string(rng() % 1000000000) + (i % 7 == 6 ? "\n" : " ");
+  input += "1?? ?????? 7\n";
+  const SharedWork shared(2, 1, 0, 512);
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t good = rng() % (input.size() + 1);
+    const int error = round % 2 == 0 ? EIO : 0;
+    const std::size_t block = 1 + rng() % 700;
+    const auto runOn = [&](unsigned threads) {
+      auto source = textSource(std::string_view(input).substr(0, good), block);
+      bool ended = false;
+      std::string output;
+      Outcome outcome = runQueries(
+          [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            EXPECT_FALSE(ended) << "read again after the end";
+            const std::ptrdiff_t got = source(buffer, size);
+            if (got > 0) return got;
+            ended = true;
+            errno = error;
+            return error != 0 ? -1 : 0;
+          },
+          textSink(output), threads);
+      return std::tuple(outcome.status, outcome.message, outcome.line, outcome.warning, outcome.warningLine, output);
+    };
+    const auto one = runOn(1);
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      ASSERT_EQ(runOn(threads), one) << good << " bytes, then " << (error != 0 ? "an error" : "the end")
+                                     << ", blocks of " << block << ", " << threads << " threads";
+    }
+  }
 }
 
 }  // namespace
