@@ -184,8 +184,8 @@ std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, Take t
     }
     // Where the list surely goes on past the bytes in the block (a word
     // takes two bytes at least, but the last), the next block is read from
-    // the source while the piece is parsed, as one more part: the first,
-    // the longest. Nothing is read that the reading would not read next.
+    // the source while the piece is parsed, as one more part of the job.
+    // Nothing is read that the reading would not read next.
     const std::size_t after = in.buffered() - cut;
     const bool readAhead = !whole && static_cast<std::size_t>(count - done) > (cut + 1) / 2 + (after + 1) / 2;
     if (readAhead) in.makeRoomAhead();
