@@ -4,10 +4,11 @@
 // a radix sort's passes spreads its writes over all of the list; a
 // bucket's own passes stay in cache.
 // Cost: O(items) to deal, O(items * passes) to sort, in passes of at most
-// 11 bits. Memory: the items, in blocks of 1 KiB (8 bytes of each link
-// them) taken from mappings of 1 MiB that are given back to the system at
-// once when the items are copied out to be sorted; while sorting, a copy
-// of the bucket being sorted and 16 KiB of counts a thread.
+// 11 bits. Memory: the items, in blocks of 1 KiB (the first 8 bytes of
+// each link it to the next) taken from mappings of 1 MiB that are given
+// back to the system at once when the items are copied out to be sorted;
+// while sorting, a copy of the bucket being sorted and 16 KiB of counts a
+// thread.
 // Tested against std::sort, on 1, 2, 3 and 8 threads, in
 // tests/queries_fill_test.cpp, and through the driver's tests on several
 // threads.
