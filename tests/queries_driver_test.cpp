@@ -21,6 +21,7 @@
 #include "queries_oracle.h"
 #include "run_text.h"
 #include "same_text.h"
+#include "shared_work.h"
 #include "trie.h"
 #include "words.h"
 
@@ -44,32 +45,6 @@ Result run(const std::string& input, std::size_t piece = wholeBlocks, unsigned t
   const Outcome outcome = runText(runOn, input, output, piece);
   return {outcome.status, output, outcome.message, outcome.line, outcome.warning};
 }
-
-// While the object lives, every test case's work is shared out between
-// the threads, however small: the fills split at a depth of 1 to 3, the
-// evaluations, small test cases read ahead `chunkWords` words at a time,
-// and the numbers of a list of `dealtNumbers` or more read on every thread
-// in pieces of `piece` bytes.
-struct SharedWork {
-  FillThresholds savedFill = fillThresholds;
-  ThreadLimits savedLimits = threadLimits;
-  std::size_t savedBuild = sharedBuildFrom;
-  SharedReading savedReading = sharedReading;
-  SharedWork(int depth, std::size_t chunkWords, std::size_t dealtNumbers = 0, std::size_t piece = 40) {
-    fillThresholds.shareFrom = 0;
-    fillThresholds.splitDepth = depth;
-    threadLimits = {chunkWords, 0, dealtNumbers};
-    sharedBuildFrom = 0;
-    sharedReading = {piece, 1};
-  }
-  ~SharedWork() {
-    fillThresholds = savedFill;
-    threadLimits = savedLimits;
-    sharedBuildFrom = savedBuild;
-    sharedReading = savedReading;
-  }
-};
-constexpr unsigned threadCounts[] = {1, 2, 3, 8};
 
 struct TestCase {
   std::vector<std::string> numbers, patterns;
