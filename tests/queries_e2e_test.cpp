@@ -147,6 +147,9 @@ TEST(QueriesBinary, RunningOutOfMemoryKeepsEarlierAnswers) {
 #ifdef E2E_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
 #endif
+#ifdef TASKS_EMULATED
+  GTEST_SKIP() << "under qemu-user the limit binds the emulator's own code buffer first";
+#endif
   // A million patterns need some 9 million nodes: over 100 MiB.
   const ProgramRun run = queries("1 1 5 5\n" + manyDistinctPatterns(1000000), {}, {"", "ulimit -v 32768; "});
   EXPECT_EQ(run.status, 2);
@@ -292,6 +295,9 @@ TEST(QueriesBinary, MoreThreadsTakeLittleMoreAddressSpace) {
 #ifdef E2E_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory takes far more address space";
 #endif
+#ifdef TASKS_EMULATED
+  GTEST_SKIP() << "under qemu-user each thread takes the emulator's address space too";
+#endif
   std::mt19937 rng(3);
   std::string big = "300000 40000\n";
   for (int i = 0; i < 300000; ++i) big += std::to_string(rng() % 1000000000) + "\n";
@@ -310,8 +316,13 @@ TEST(QueriesBinary, ByDefaultOneThreadAProcessorAndNeverMore) {
   cpu_set_t set;
   ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
   const int processors = CPU_COUNT(&set);
+#ifdef TASKS_EMULATED
+  constexpr int emulator = 1;  // qemu-user's own thread beside the program's
+#else
+  constexpr int emulator = 0;
+#endif
   const int one = threadsWhileWaiting("--threads=1");
-  ASSERT_EQ(one, 1);
+  ASSERT_EQ(one, 1 + emulator);
   EXPECT_EQ(threadsWhileWaiting(""), one + processors - 1);
   EXPECT_EQ(threadsWhileWaiting("--threads=0"), one + processors - 1);
   EXPECT_EQ(threadsWhileWaiting("--threads=1024"), one + processors - 1);

@@ -34,8 +34,15 @@ TEST(Threads, EveryPartRunsOnceWhateverTheThreadCount) {
 TEST(ThreadsDeathTest, ARunWhoseWorkersCannotStartDoesAllOnItsOwnThread) {
   // In a process of its own, where no worker has started yet and none can:
   // every step, the read-ahead's one-part jobs included, runs on the calling
-  // thread, and the answers are the same.
+  // thread, and the answers are the same. Under an emulator the test binary
+  // cannot be started again (the host does not know its format), so the
+  // process is a fork of this one, whose own pool is not started either:
+  // each test runs in a process of its own.
+#ifdef TASKS_EMULATED
+  GTEST_FLAG_SET(death_test_style, "fast");
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
   EXPECT_EXIT(
       {
         startThread = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; };
