@@ -1,21 +1,27 @@
 // queries: reads its options and operands, answers each input in turn, and
-// reports. Without operands it reads "queries.in" and writes "queries.out"
-// (a missing input reads as empty, with a warning); a FILE operand is
-// answered to FILE with ".in" replaced by ".out" (or ".out" added), "-"
-// reads standard input and writes standard output, and -o names the output
-// of a single input. Options are read by getopt_long, and the inputs and
-// outputs checked, before any file is opened; -C changes the folder first.
-// An output is made only once its input has given its first block, and
-// truncated only once it is known not to be the input file. Each input's
-// failure is said, naming it as the user reaches it, and the run goes on
-// with the next; the exit status is the highest of the inputs': 1 input
-// outside the format (or a warning, with --strict); 2 a file that cannot be
-// read or written, an output that is an input or named twice, a folder
-// that cannot be entered, memory that runs out, or a wrong argument.
+// reports. Without operands it reads "queries.in" and writes "queries.out",
+// created or truncated as ever (a missing input reads as empty, with a warning).
+// A FILE operand is answered to FILE with ".in" replaced by ".out" (or by
+// -S's suffix, or in --output-dir's folder), "-" reads standard input and
+// writes standard output, and -o names the output of a single input.
+// Options are read by getopt_long, and the inputs and outputs checked,
+// before any file is opened; -C changes the folder first. An output named
+// by FILE or -o is made anew, never over an existing file without -f; with
+// -f it is compared as the answers come, left as it is if they would not
+// change it, else written beside it and renamed over it once finished. An
+// output that could not be finished (a write failed, or a signal ended the
+// run) is removed. --check compares the answers with the expected ones
+// instead, and --test only reads. Each input's failure is said, naming it
+// as the user reaches it (odd names quoted for the shell), and the run goes
+// on with the next; the exit status is the highest of the inputs': 1 input
+// outside the format (or a warning, with --strict; answers that differ,
+// with --check); 2 a file that cannot be read or written, an output that
+// is an input, named twice or already there, a folder that cannot be
+// entered, memory that runs out, or a wrong argument; 128+N a signal N.
 // Cost per input: a few system calls beyond its reading and writing, and
-// one block of memory shared by all inputs.
-// Tested end to end by tests/queries_e2e_test.cpp, tests/files_e2e_test.cpp
-// and tests/operands_e2e_test.cpp.
+// two blocks of memory shared by all inputs.
+// Tested end to end by tests/queries_e2e_test.cpp, tests/files_e2e_test.cpp,
+// tests/operands_e2e_test.cpp and tests/outputs_e2e_test.cpp.
 #include <fcntl.h>
 #include <getopt.h>
 #include <sched.h>
@@ -23,11 +29,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -55,6 +63,14 @@ constexpr const char* usage =
     "  -C, --directory=DIR  work in DIR: read and write the files there\n"
     "  -o, --output=OUT     write the answers of the one input to OUT instead\n"
     "                       (- for standard output)\n"
+    "  -S, --suffix=SUF     name the output of FILE with .in replaced by SUF, or\n"
+    "                       SUF added (default .out)\n"
+    "      --output-dir=DIR write the outputs in DIR, under their own names\n"
+    "  -f, --force          overwrite existing outputs (one the answers would not\n"
+    "                       change is left as it is)\n"
+    "      --check          compare the answers of each FILE with its output file\n"
+    "                       and write nothing: a line an input, then a count\n"
+    "  -t, --test           read and check each FILE, and write nothing\n"
     "      --strict         make every warning an error: status 1, or 2 for an\n"
     "                       input file that is missing or cannot be read\n"
     "      --threads=N      use N threads, 0 to 1024 (default, and 0: one a\n"
@@ -69,12 +85,15 @@ constexpr const char* usage =
     "     file is missing or unreadable (read as empty), it holds no test case,\n"
     "     the reading stopped before its end, or the input ended inside a test\n"
     "     case (the words missing read as 0 and 000000000)\n"
-    "  1  input outside the format, or a warning with --strict\n"
+    "  1  input outside the format, or a warning with --strict; with --check,\n"
+    "     answers that differ from the expected ones\n"
     "  2  a file that cannot be read or written, an output file that is an input\n"
-    "     file or is named for two inputs, a folder that cannot be entered,\n"
-    "     memory that runs out, or a wrong option\n"
+    "     file, is named for two inputs or exists already (without -f), a folder\n"
+    "     that cannot be entered, memory that runs out, or a wrong option\n"
+    "  128+N  the signal N ended the run: an output not finished is removed\n"
     "At status 1 and 2, one message an input on standard error says what and\n"
-    "where; its output then holds the answers before that place, and none after.\n"
+    "where; its output then holds the answers before that place, and none after\n"
+    "(an output whose writing failed is removed).\n"
     "\n"
     "Full documentation: man queries\n";
 constexpr const char* versionLine = "queries (taskprograms) " TASKS_VERSION "\n";
@@ -85,6 +104,7 @@ constexpr const char* licence =
 
 using Outcome = queries::Outcome;
 using queries::quoted;
+using namespace std::string_view_literals;
 
 // Says on standard error what is wrong with `file` (at `line`, if not 0):
 // `what`, then `more`. Nothing here allocates, so that a message is given
@@ -137,44 +157,117 @@ unsigned usableProcessors() {
   return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
+// The length of the UTF-8 character at the start of `s` that a terminal
+// shows as it is (not a control character of U+0080 to U+009F), or 0.
+std::size_t printableUtf8(std::string_view s) {
+  const auto b = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  if (b(0) >= 0x20 && b(0) < 0x7f) return 1;
+  const std::size_t n = b(0) >= 0xc2 && b(0) <= 0xdf   ? 2
+                        : b(0) >= 0xe0 && b(0) <= 0xef ? 3
+                        : b(0) >= 0xf0 && b(0) <= 0xf4 ? 4
+                                                       : 0;
+  if (n == 0 || s.size() < n) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xc0) != 0x80) return 0;
+  }
+  // No overlong forms, surrogates or code points past U+10FFFF, no C1 controls.
+  if ((b(0) == 0xe0 && b(1) < 0xa0) || (b(0) == 0xed && b(1) >= 0xa0) || (b(0) == 0xf0 && b(1) < 0x90) ||
+      (b(0) == 0xf4 && b(1) >= 0x90) || (b(0) == 0xc2 && b(1) < 0xa0)) {
+    return 0;
+  }
+  return n;
+}
+
+// A file name as messages show it: as it is when a terminal shows every
+// byte of it as it is; else quoted as coreutils quote names for the shell,
+// each other byte written as $'\n' or $'\033', so that a message stays one
+// line and sends no command to a terminal: 'bad'$'\n''name.in'.
+std::string safeName(std::string_view name) {
+  std::size_t plain = 0;
+  for (std::size_t n; plain < name.size() && (n = printableUtf8(name.substr(plain))) > 0;) plain += n;
+  if (plain == name.size()) return std::string(name);
+  std::string q;
+  bool quoting = false;  // inside '...'
+  for (std::size_t at = 0; at < name.size();) {
+    if (const std::size_t n = printableUtf8(name.substr(at)); n > 0) {
+      if (!quoting) q += '\'';
+      quoting = true;
+      q += name[at] == '\'' ? std::string_view("'\\''") : name.substr(at, n);
+      at += n;
+      continue;
+    }
+    if (quoting) q += '\'';
+    quoting = false;
+    const auto c = static_cast<unsigned char>(name[at++]);
+    constexpr std::string_view letters = "abtnvfr";  // \a to \r, 7 to 13
+    char escape[8];
+    if (c >= 7 && c <= 13) {
+      std::snprintf(escape, sizeof escape, "\\%c", letters[c - 7]);
+    } else {
+      std::snprintf(escape, sizeof escape, "\\%03o", c);
+    }
+    q.append("$'").append(escape).append("'");
+  }
+  return quoting ? q + '\'' : q;
+}
+
+// What the run does with each input.
+enum class Mode {
+  answer,  // write its answers
+  check,   // --check: compare them with the expected answers, write nothing
+  test,    // --test: read and check the input alone, write nothing
+};
+
 // One input to answer, and where its answers go.
 struct Task {
-  std::string in, out;            // paths from the working folder; "-": the standard stream
-  std::string inShown, outShown;  // as the user reaches them from where the program started
-  bool fixed = false;             // the task input file of fixed name, which may be missing
+  std::string in, out;                // paths from the working folder; "-": the standard stream
+  std::string inShown{}, outShown{};  // as the user reaches them from where the program started
+  bool fixed = false;                 // the task input file of fixed name, which may be missing
+  bool truncated = false;             // its output the task output file, created or truncated in place
+  std::string target{};               // where `out` really is: a dangling link followed to the file it makes
 };
 
 // What the command line asks for.
 struct Options {
   unsigned threads = 0;  // 0: one a processor this process may use
   bool strict = false;   // every warning an error
+  bool force = false;    // an existing output replaced
+  Mode mode = Mode::answer;
   const char* output = nullptr;
-  std::string folder;  // where -C led, as the user reaches it: empty, or ending in '/'
+  const char* outputOption = "--output";  // as typed: -o or --output
+  std::string suffix = ".out";
+  const char* outputFolder = nullptr;  // --output-dir
+  std::string folder;                  // where -C led, as the user reaches it: empty, or ending in '/'
   std::vector<Task> tasks;
 };
 
 // How the user reaches `path`, a path from the folder -C led to.
 std::string shown(const Options& options, const std::string& path, const char* stream) {
   if (path == "-") return stream;
-  return path.starts_with('/') ? path : options.folder + path;
+  return safeName(path.starts_with('/') ? path : options.folder + path);
 }
 
-// The output of the input FILE: FILE with a final ".in" replaced by ".out",
-// or with ".out" added.
-std::string outputOf(const std::string& file) {
+// The output of the input FILE: FILE with a final ".in" replaced by the
+// suffix (".out", or -S's), or with it added; in --output-dir's folder
+// under its own name, if given.
+std::string outputOf(const std::string& file, const Options& options) {
   if (file == "-") return file;
-  return (file.ends_with(".in") ? file.substr(0, file.size() - 3) : file) + ".out";
+  std::string out = (file.ends_with(".in") ? file.substr(0, file.size() - 3) : file) + options.suffix;
+  if (options.outputFolder == nullptr) return out;
+  const std::string_view folder = options.outputFolder;
+  return std::string(folder).append(folder.ends_with('/') ? "" : "/").append(out.substr(out.rfind('/') + 1));
 }
 
 // The tasks of the operands, or of the task files of fixed name if there
 // are none.
 void addTasks(int count, char** operands, Options& options) {
-  for (int k = 0; k < count; ++k) options.tasks.push_back({operands[k], outputOf(operands[k]), {}, {}, false});
-  if (options.tasks.empty()) options.tasks.push_back({inName, outName, {}, {}, true});
+  for (int k = 0; k < count; ++k) options.tasks.push_back({operands[k], outputOf(operands[k], options)});
+  if (options.tasks.empty()) options.tasks.push_back({inName, outName, {}, {}, true, options.output == nullptr});
   for (Task& task : options.tasks) {
     if (options.output != nullptr) task.out = options.output;
     task.inShown = shown(options, task.in, "(standard input)");
     task.outShown = shown(options, task.out, "(standard output)");
+    task.target = task.out;
   }
 }
 
@@ -185,11 +278,16 @@ void addTasks(int count, char** operands, Options& options) {
 // operands become the tasks. Gives the exit status where the run ends here
 // (--help, --version, a wrong argument), else -1.
 int readOptions(int argc, char** argv, Options& options) {
-  enum : int { helpOption = 256, versionOption, strictOption };
-  constexpr int threadsOption = strictOption + 1;
+  enum : int { helpOption = 256, versionOption, strictOption, checkOption, outputFolderOption };
+  constexpr int threadsOption = outputFolderOption + 1;
   const option longOptions[] = {
       {"directory", required_argument, nullptr, 'C'},
       {"output", required_argument, nullptr, 'o'},
+      {"force", no_argument, nullptr, 'f'},
+      {"suffix", required_argument, nullptr, 'S'},
+      {"output-dir", required_argument, nullptr, outputFolderOption},
+      {"check", no_argument, nullptr, checkOption},
+      {"test", no_argument, nullptr, 't'},
       {"strict", no_argument, nullptr, strictOption},
       {"help", no_argument, nullptr, helpOption},
       {"version", no_argument, nullptr, versionOption},
@@ -199,7 +297,7 @@ int readOptions(int argc, char** argv, Options& options) {
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;
-  for (int c; (c = getopt_long(argc, argv, "C:o:", longOptions, nullptr)) != -1;) {
+  for (int c, index = -1; (c = getopt_long(argc, argv, "C:o:fS:t", longOptions, &index)) != -1; index = -1) {
     if (c == 'C' && folder == nullptr && ::chdir(optarg) != 0) {
       folder = optarg;
       folderError = errno;
@@ -209,6 +307,18 @@ int readOptions(int argc, char** argv, Options& options) {
       if (to != ".") options.folder.append(to).append(to.ends_with('/') ? "" : "/");
     } else if (c == 'o') {
       options.output = optarg;
+      options.outputOption = index >= 0 ? "--output" : "-o";
+    } else if (c == 'f') {
+      options.force = true;
+    } else if (c == 'S' && (*optarg == '\0' || std::strchr(optarg, '/') != nullptr)) {
+      sayOf("invalid suffix", optarg, "not empty, and with no '/'");
+      return tryHelp();
+    } else if (c == 'S') {
+      options.suffix = optarg;
+    } else if (c == outputFolderOption) {
+      options.outputFolder = optarg;
+    } else if (c == checkOption || c == 't') {
+      options.mode = c == 't' ? Mode::test : Mode::check;
     } else if (c == strictOption) {
       options.strict = true;
     } else if (c == helpOption) {
@@ -223,7 +333,12 @@ int readOptions(int argc, char** argv, Options& options) {
     }
   }
   if (options.output != nullptr && argc - optind > 1) {
-    std::fprintf(stderr, "%s: option '--output' names the output of one FILE, not of %d\n", program, argc - optind);
+    std::fprintf(stderr, "%s: option '%s' names the output of one FILE, not of %d\n", program, options.outputOption,
+                 argc - optind);
+    return tryHelp();
+  }
+  if (options.output != nullptr && options.outputFolder != nullptr) {
+    std::fprintf(stderr, "%s: options '%s' and '--output-dir' name the output twice\n", program, options.outputOption);
     return tryHelp();
   }
   if (folder != nullptr) {
@@ -241,32 +356,57 @@ int readOptions(int argc, char** argv, Options& options) {
 // come in folders, and their outputs go beside them.
 struct Folder {
   std::string path, identity;
+  bool known = false;
 };
 
-// Which file a path names, for comparing two: its device and inode where
-// it exists, else its folder's and its name. Standard output is "-".
-std::string identity(const std::string& path, bool output, Folder& last) {
+// The folder part of `path`, "" or ending in '/'.
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// Which file a path names, for comparing two, as it will really be: its
+// device and inode where it exists; else its folder's and its name, a
+// dangling link followed to the file writing it would make (`target` gets
+// that path). Empty for a terminal, /dev/null and the like, which several
+// can read and write without loss. Standard output is "-".
+std::string identity(const std::string& path, bool output, Folder& last, std::string* target = nullptr) {
   struct stat info {};
   if (path == "-" && output) return "-";
-  if (path == "-" ? ::fstat(STDIN_FILENO, &info) != 0 : ::stat(path.c_str(), &info) != 0) {
-    if (path == "-" || !output) return {};  // an input that is not there cannot be written over
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (folder != last.path) {
-      if (::stat(folder.c_str(), &info) != 0) return "?" + path;
-      last = {folder, std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)};
+  std::string at = path;
+  for (int links = 0; path == "-" ? ::fstat(STDIN_FILENO, &info) != 0 : ::stat(at.c_str(), &info) != 0; ++links) {
+    if (path == "-") return {};
+    char to[4096];
+    const ssize_t n = links < 40 && errno == ENOENT ? ::readlink(at.c_str(), to, sizeof to) : -1;
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof to) {
+      const std::string folder = folderOf(at);
+      if (!last.known || folder != last.path) {
+        if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return "?" + at;
+        last = {folder, std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino), true};
+      }
+      if (target != nullptr) *target = at;
+      return last.identity + "/" + at.substr(folder.size());
     }
-    return last.identity + "/" + path.substr(slash + 1);
+    const std::string_view link(to, static_cast<std::size_t>(n));
+    at = link.starts_with('/') ? std::string(link) : folderOf(at).append(link);
   }
-  // A terminal or /dev/null read and written is no file written over.
-  if (S_ISCHR(info.st_mode)) return output ? "char " + path : std::string();
+  if (S_ISCHR(info.st_mode)) return {};
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
+// Where two names of one file meet through a link, what the link says:
+// " ('03.out' is a link to '02.out')"; else empty.
+std::string linkNote(const std::string& path, const std::string& shownPath) {
+  char to[4096];
+  struct stat info {};
+  if (path == "-" || ::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+  const ssize_t n = ::readlink(path.c_str(), to, sizeof to - 1);
+  if (n <= 0) return {};
+  return " ('" + shownPath + "' is a link to '" + safeName({to, static_cast<std::size_t>(n)}) + "')";
+}
+
 // Refuses, before any file is opened for writing, an output that is an
-// input (its own or another's) and an output named for two inputs. Gives
-// the exit status where the run ends here, else -1.
-int checkTasks(const std::vector<Task>& tasks) {
+// input of the run (its own or another's, there already or not) and one
+// file named as two outputs. Gives the exit status where the run ends
+// here, else -1.
+int checkTasks(std::vector<Task>& tasks) {
   std::unordered_map<std::string, const Task*> inputs, outputs;
   Folder last;
   for (const Task& task : tasks) {
@@ -274,22 +414,26 @@ int checkTasks(const std::vector<Task>& tasks) {
   }
   struct stat standardOut {};
   const bool outFile = ::fstat(STDOUT_FILENO, &standardOut) == 0 && S_ISREG(standardOut.st_mode);
-  for (const Task& task : tasks) {
-    std::string out = identity(task.out, true, last);
+  for (Task& task : tasks) {
+    std::string out = identity(task.out, true, last, &task.target);
     if (out == "-" && outFile) out = std::to_string(standardOut.st_dev) + ":" + std::to_string(standardOut.st_ino);
+    if (out.empty()) continue;
     if (const auto input = inputs.find(out); input != inputs.end()) {
-      const std::string what = "is the input file " + input->second->inShown + "; both are left untouched";
+      const Task& other = *input->second;
+      const std::string what = "is the input file " + other.inShown + "; both are left untouched" +
+                               linkNote(task.out, task.outShown) + linkNote(other.in, other.inShown);
       return report(2, task.outShown.c_str(), what);
     }
     if (const auto [other, added] = outputs.emplace(std::move(out), &task); !added) {
-      const std::string what =
-          "is named the output of both '" + other->second->inShown + "' and '" + task.inShown + "'; nothing is written";
+      const Task& first = *other->second;
+      const std::string what = "is named the output of both '" + first.inShown + "' and '" + task.inShown +
+                               "'; nothing is written" + linkNote(first.out, first.outShown) +
+                               linkNote(task.out, task.outShown);
       return report(2, task.outShown.c_str(), what);
     }
   }
   return -1;
 }
-
 // The input of one task: its file (none: -1) and its first block, read
 // before the output is made, so that an input that cannot be read makes
 // none. The source then hands out that block, and reads on from the file.
@@ -336,43 +480,279 @@ queries::Source fileSource(InputFile& in) {
   };
 }
 
-// Writes all of each piece to `fd`, however many calls it takes.
-queries::Sink fileSink(int fd) {
-  return [fd](std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+// Where an input starts as a compressed file does, how to read it:
+// " (it is gzip-compressed: zcat FILE | queries - reads it)"; else empty.
+std::string compressionNote(const Task& task, const InputFile& in) {
+  const struct {
+    std::string_view magic;
+    const char *format, *reader;
+  } formats[] = {{"\x1f\x8b", "gzip", "zcat"},
+                 {"BZh", "bzip2", "bzcat"},
+                 {"\xfd"
+                  "7zXZ\0"sv,
+                  "xz", "xzcat"},
+                 {"\x28\xb5\x2f\xfd", "zstd", "zstdcat"}};
+  const std::string_view start(in.first.data(), in.size);
+  for (const auto& f : formats) {
+    if (!start.starts_with(f.magic)) continue;
+    const std::string file = task.in == "-" ? "" : " " + task.inShown;
+    return std::string(" (it is ") + f.format + "-compressed: " + f.reader + file + " | " + program + " - reads it)";
+  }
+  return {};
+}
+
+// Writes all of `bytes` to `fd`, however many calls it takes.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// An existing file compared with the answers as they come: the expected
+// answers of --check, and with -f the old output, left as it is where the
+// answers would not change it. Read a block at a time; the lines where the
+// two first differ are kept, cut short, for the message.
+struct Expected {
+  static constexpr std::size_t kept = 24;  // bytes of a line shown, as of a word
+  int fd = -1;
+  std::vector<char>& block;  // shared by every input
+  std::size_t size = 0, at = 0;
+  int error = 0;            // of a read of the file
+  std::uint64_t same = 0;   // bytes found equal
+  std::uint64_t line = 1;   // the line of the next byte
+  std::string lineSoFar{};  // its bytes found equal, cut short
+  bool differs = false;
+  bool answerKept = false;           // `answer` holds the answer's line to its end, or as much as is shown
+  bool fileEnded = false;            // where they differ, the file has ended
+  std::string answer{}, expected{};  // the lines where they differ, each with its line end
+
+  // Makes the file's next bytes ready; false at its end or a read error.
+  bool more() {
+    if (at < size) return true;
+    ssize_t got;
+    while ((got = ::read(fd, block.data(), block.size())) < 0 && errno == EINTR) {
     }
-    return true;
+    if (got < 0) error = errno;
+    size = got > 0 ? static_cast<std::size_t>(got) : 0;
+    at = 0;
+    return size > 0;
+  }
+  static void keep(std::string& text, std::string_view bytes) {
+    text.append(bytes.substr(0, kept + 1 - std::min(kept + 1, text.size())));
+  }
+  // `bytes` up to its first line end, with it; all of them if none.
+  static std::string_view lineOf(std::string_view bytes) {
+    return bytes.substr(0, std::min(bytes.find('\n'), bytes.size() - 1) + 1);
+  }
+  // The two lines where they differ: the rest of the file's is read now.
+  void differ() {
+    differs = true;
+    answer = expected = lineSoFar;
+    if (!more()) return;
+    while (expected.size() <= kept) {
+      const std::string_view piece = lineOf({block.data() + at, size - at});
+      keep(expected, piece);
+      at += piece.size();
+      if (piece.ends_with('\n') || !more()) break;
+    }
+  }
+  // Compares `bytes`, the next answers, with the file's next bytes: how
+  // many are equal before the first that differs.
+  std::size_t compare(std::string_view bytes) {
+    std::size_t equal = 0;
+    while (!differs && equal < bytes.size()) {
+      if (!more()) {
+        differ();
+        break;
+      }
+      const std::size_t n = std::min(bytes.size() - equal, size - at);
+      const char* const ours = bytes.data() + equal;
+      const auto k = static_cast<std::size_t>(std::mismatch(ours, ours + n, block.data() + at).first - ours);
+      const std::string_view run(ours, k);
+      if (const std::size_t newline = run.rfind('\n'); newline != std::string_view::npos) {
+        line += static_cast<std::uint64_t>(std::count(run.begin(), run.end(), '\n'));
+        lineSoFar.clear();
+        keep(lineSoFar, run.substr(newline + 1));
+      } else {
+        keep(lineSoFar, run);
+      }
+      at += k;
+      same += k;
+      equal += k;
+      if (k < n) differ();
+    }
+    if (differs && !answerKept && equal < bytes.size()) {
+      const std::string_view piece = lineOf(bytes.substr(equal));
+      keep(answer, piece);
+      answerKept = piece.ends_with('\n') || answer.size() > kept;
+    }
+    return equal;
+  }
+  // At the end of the answers: whether the file goes on.
+  void end() {
+    if (!differs && more()) differ();
+    answerKept = true;
+  }
+  // How the two differ where they first do: "answer '7', expected '8'";
+  // a line end is shown where one line has it and the other not.
+  std::string difference() const {
+    const auto shown = [](const std::string& text, const std::string& other) {
+      const bool bare = text.ends_with('\n') && (other.empty() || other.ends_with('\n'));
+      return quoted(std::string_view(text).substr(0, text.size() - (bare ? 1 : 0)));
+    };
+    const std::string what = answer.empty() ? "no answer" : "answer " + shown(answer, expected);
+    return what + (expected.empty() ? ", expected no more" : ", expected " + shown(expected, answer));
+  }
+};
+
+// The file this run is making and removes if it cannot finish it: read by
+// the handler of the signals that end a run.
+std::atomic<const char*> unfinished{nullptr};
+
+extern "C" void removeUnfinished(int signal) {
+  if (const char* path = unfinished.load(); path != nullptr) ::unlink(path);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);  // delivered once the handler returns: the status says which signal
+}
+
+// SIGINT, SIGTERM and SIGHUP first remove the unfinished output, then end
+// the run as they would have; where they are ignored (nohup), they still
+// are.
+void removeUnfinishedOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = removeUnfinished;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
+  }
+}
+
+// Where the answers of one task go.
+struct OutputFile {
+  int fd = -1;              // once the answers are being written
+  std::string made{};       // the regular file this run made, removed if it cannot be finished
+  std::string replaced{};   // with -f: the file `made` is renamed over once finished
+  mode_t mode = 0;          // that file's, kept
+  Expected* old = nullptr;  // with -f: that file, compared until the answers differ
+};
+
+// Begins the file that replaces `out.replaced`: beside it under a temporary
+// name, holding the old file's bytes found equal so far. False when it
+// cannot (errno says why).
+bool divert(OutputFile& out) {
+  const std::size_t slash = out.replaced.rfind('/') + 1;
+  std::string temporary = out.replaced.substr(0, slash) + "." + out.replaced.substr(slash) + ".XXXXXX";
+  out.fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (out.fd < 0) return false;
+  out.made = std::move(temporary);
+  unfinished = out.made.c_str();
+  if (::fchmod(out.fd, out.mode & 07777) != 0) return false;
+  Expected& old = *out.old;
+  for (std::uint64_t at = 0; at < old.same;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(old.block.size(), old.same - at));
+    const ssize_t got = ::pread(old.fd, old.block.data(), n, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) errno = EIO;  // the old file was cut short meanwhile
+    if (got <= 0 || !writeAll(out.fd, {old.block.data(), static_cast<std::size_t>(got)})) return false;
+    at += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+queries::Sink outputSink(OutputFile& out) {
+  return [&out](std::string_view bytes) {
+    if (out.fd < 0) {  // with -f, equal to the old output so far
+      const std::size_t equal = out.old->compare(bytes);
+      if (!out.old->differs) return true;
+      if (out.old->error != 0) {
+        errno = out.old->error;
+        return false;
+      }
+      if (!divert(out)) return false;
+      bytes.remove_prefix(equal);
+    }
+    return writeAll(out.fd, bytes);
   };
 }
 
-// Opens the output of `task` as mode "w" does, but truncated only when it
-// is not the input `in`; standard output is taken as it is. Gives the exit
-// status where the task ends here, else -1.
-int openOutput(const Task& task, const InputFile& in, int& out) {
+// Opens the output of `task`: standard output as it is; the task output
+// file of fixed name created, or truncated when it is not the input `in`,
+// as described; any other made anew, an existing file never written over
+// without -f, and with -f compared and replaced only where it would change.
+// Gives the exit status where the task ends here, else -1.
+int openOutput(const Task& task, const InputFile& in, const Options& options, OutputFile& out, Expected& old) {
+  const char* const path = task.target.c_str();
+  struct stat info {};
   if (task.out == "-") {
-    out = STDOUT_FILENO;
-  } else if ((out = ::open(task.out.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)) < 0) {
-    return report(2, task.outShown.c_str(), std::strerror(errno));
+    out.fd = STDOUT_FILENO;
+  } else if (task.truncated) {
+    out.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  } else if ((out.fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) >= 0) {
+    out.made = path;
+  } else if (errno == EEXIST && ::stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (!options.force) return report(2, task.outShown.c_str(), "already exists; not overwritten (-f overwrites)");
+    // The file itself is replaced, not a link to it.
+    char* const real = ::realpath(path, nullptr);
+    if (real != nullptr) {
+      old.fd = ::open(real, O_RDONLY | O_CLOEXEC);
+      out = {-1, {}, real, info.st_mode, &old};
+      std::free(real);
+    }
+  } else if (errno == EEXIST) {
+    out.fd = ::open(path, O_WRONLY | O_CLOEXEC);  // a device or a pipe, written as it is
   }
+  if (out.fd < 0 && old.fd < 0) return report(2, task.outShown.c_str(), std::strerror(errno));
   struct stat inInfo {};
-  struct stat outInfo {};
-  if (::fstat(out, &outInfo) != 0) return report(2, task.outShown.c_str(), std::strerror(errno));
-  if (in.fd >= 0 && ::fstat(in.fd, &inInfo) == 0 && outInfo.st_dev == inInfo.st_dev &&
-      outInfo.st_ino == inInfo.st_ino && !S_ISCHR(outInfo.st_mode)) {
+  const int written = out.fd >= 0 ? out.fd : old.fd;
+  if (::fstat(written, &info) != 0) return report(2, task.outShown.c_str(), std::strerror(errno));
+  if (in.fd >= 0 && ::fstat(in.fd, &inInfo) == 0 && info.st_dev == inInfo.st_dev && info.st_ino == inInfo.st_ino &&
+      !S_ISCHR(info.st_mode)) {
     char what[128];
     std::snprintf(what, sizeof what, "is the input file %.60s; both are left untouched", task.inShown.c_str());
     return report(2, task.outShown.c_str(), what);
   }
-  // An empty file is left as it is: truncating it would cost nothing here,
-  // but makes ext4 write the file out at its closing (auto_da_alloc).
-  if (out != STDOUT_FILENO && S_ISREG(outInfo.st_mode) && outInfo.st_size > 0 && ::ftruncate(out, 0) != 0) {
-    return report(2, task.outShown.c_str(), std::strerror(errno));
+  if (task.truncated && S_ISREG(info.st_mode)) {
+    out.made = path;
+    // An empty file is left as it is: truncating it would cost nothing
+    // here, but makes ext4 write the file out at its closing (auto_da_alloc).
+    if (info.st_size > 0 && ::ftruncate(out.fd, 0) != 0) return report(2, task.outShown.c_str(), std::strerror(errno));
   }
+  unfinished = out.made.empty() ? nullptr : out.made.c_str();
   return -1;
+}
+
+// Ends the output of a task whose run ended with `outcome`: with -f, an
+// old output that would change is replaced (renamed over), one that would
+// not is left as it is; a file that could not be finished (a write or its
+// closing failed) is removed. Gives the outcome, a failure here included.
+Outcome closeOutput(OutputFile& out, Outcome outcome) {
+  const auto failed = [&outcome] { return outcome.status == 2 && outcome.aboutOutput; };
+  if (out.old != nullptr && out.fd < 0 && !failed()) {  // with -f, equal so far
+    out.old->end();
+    if (out.old->error != 0) {
+      outcome = {2, true, std::string("read error: ") + std::strerror(out.old->error)};
+    } else if (out.old->differs && !divert(out)) {
+      outcome = {2, true, std::strerror(errno)};
+    }
+  }
+  if (out.fd >= 0 && out.fd != STDOUT_FILENO && ::close(out.fd) != 0 && !failed()) {
+    outcome = {2, true, std::strerror(errno)};
+  }
+  out.fd = -1;
+  if (!out.made.empty() && failed()) {
+    ::unlink(out.made.c_str());
+  } else if (!out.made.empty() && !out.replaced.empty() && ::rename(out.made.c_str(), out.replaced.c_str()) != 0) {
+    outcome = {2, true, std::strerror(errno)};
+    ::unlink(out.made.c_str());
+  }
+  unfinished = nullptr;
+  return outcome;
 }
 
 // Whether data waits on standard input (a pipe or a file, not a terminal
@@ -387,7 +767,8 @@ bool dataWaits() {
 int finish(const Task& task, const InputFile& in, const Outcome& outcome, bool strict) {
   if (outcome.status != 0) {
     const std::string& file = outcome.aboutOutput ? task.outShown : task.inShown;
-    return report(outcome.status, file.c_str(), outcome.message, outcome.line);
+    return report(outcome.status, file.c_str(), outcome.message, outcome.line,
+                  outcome.aboutOutput ? "" : compressionNote(task, in));
   }
   // A missing task input file: read as empty, and the user hears of it;
   // with --strict, or where an input is needed, a failure.
@@ -402,12 +783,31 @@ int finish(const Task& task, const InputFile& in, const Outcome& outcome, bool s
     }
     return report(fails ? 2 : 0, task.inShown.c_str(), std::strerror(in.error), 0, more);
   }
-  if (!outcome.warning.empty()) report(0, task.inShown.c_str(), outcome.warning, outcome.warningLine);
+  if (!outcome.warning.empty()) {
+    report(0, task.inShown.c_str(), outcome.warning, outcome.warningLine, compressionNote(task, in));
+  }
   return 0;
 }
 
-// Answers one task: its exit status.
-int answer(const Task& task, InputFile& in, const Options& options) {
+// The run of one task, its answers going to `sink`.
+Outcome run(InputFile& in, const queries::Sink& sink, [[maybe_unused]] const Options& options, bool readable) {
+  if (!readable) return {};
+  try {
+    return queries::runQueries(fileSource(in), sink, options.threads, options.strict);
+  } catch (const std::bad_alloc&) {
+    return {2, false, "out of memory"};
+  }
+}
+
+// What --check found: inputs whose answers differ from the expected ones,
+// and inputs it could not check.
+struct Checked {
+  int differing = 0, unchecked = 0;
+};
+
+// Answers one task, checks its answers against the expected ones (--check)
+// or only reads it (--test): its exit status.
+int answer(const Task& task, InputFile& in, const Options& options, std::vector<char>& block, Checked& checked) {
   in.fd = -1;
   in.error = 0;
   in.at = in.size = 0;
@@ -415,28 +815,51 @@ int answer(const Task& task, InputFile& in, const Options& options) {
   // A named input that cannot be opened or read gets no output; only the
   // task input file of fixed name may be missing or unreadable.
   const bool opened = openInput(task, in);
+  const auto closeInput = [&in] {
+    if (in.fd >= 0 && in.fd != STDIN_FILENO) ::close(in.fd);
+  };
   if (!task.fixed && (!opened || in.error != 0)) {
-    if (opened && in.fd != STDIN_FILENO) ::close(in.fd);
+    closeInput();
     return report(2, task.inShown.c_str(), std::strerror(in.error));
   }
-  int out = -1;
-  int status = openOutput(task, in, out);
-  if (status < 0) {
-    Outcome outcome;
-    if (opened || !(options.strict || inputRequired)) {
-      try {
-        outcome = queries::runQueries(fileSource(in), fileSink(out), options.threads, options.strict);
-      } catch (const std::bad_alloc&) {
-        outcome = {2, false, "out of memory"};
+  const bool readable = opened || !(options.strict || inputRequired);
+  Expected old{-1, block};
+  int status = -1;
+  Outcome outcome;
+  if (options.mode == Mode::check) {
+    if (task.out == "-") {
+      status = report(2, task.inShown.c_str(), "has no file of expected answers beside it: name one with -o");
+    } else if ((old.fd = ::open(task.out.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+      status = report(2, task.outShown.c_str(), std::strerror(errno));
+    } else {
+      outcome = run(
+          in, [&old](std::string_view bytes) { return old.compare(bytes), true; }, options, readable);
+      old.end();
+      if (old.error != 0) {
+        outcome = {2, true, std::string("read error: ") + std::strerror(old.error)};
+      } else if (outcome.status == 0 && old.differs) {
+        ++checked.differing;
+        std::printf("%s:%llu: %s\n", task.inShown.c_str(), static_cast<unsigned long long>(old.line),
+                    old.difference().c_str());
+      } else if (outcome.status == 0) {
+        std::printf("%s: OK\n", task.inShown.c_str());
       }
     }
-    // An output that fails only as it is closed has failed all the same.
-    if (out != STDOUT_FILENO && ::close(out) != 0 && outcome.status != 2) outcome = {2, true, std::strerror(errno)};
-    out = -1;
-    status = finish(task, in, outcome, options.strict);
+  } else if (options.mode == Mode::test || (options.strict && (!opened || in.error != 0))) {
+    // Nothing written: with --strict, an input that cannot be read leaves
+    // the output as it was.
+    outcome = run(
+        in, [](std::string_view) { return true; }, options, readable);
+  } else {
+    OutputFile out;
+    status = openOutput(task, in, options, out, old);
+    if (status < 0) outcome = closeOutput(out, run(in, outputSink(out), options, readable));
+    if (out.fd >= 0 && out.fd != STDOUT_FILENO) ::close(out.fd);
   }
-  if (out >= 0 && out != STDOUT_FILENO) ::close(out);
-  if (in.fd >= 0 && in.fd != STDIN_FILENO) ::close(in.fd);
+  if (old.fd >= 0) ::close(old.fd);
+  if (status < 0) status = finish(task, in, outcome, options.strict);
+  if (options.mode == Mode::check && status >= 2) ++checked.unchecked;
+  closeInput();
   return status;
 }
 
@@ -446,14 +869,28 @@ int main(int argc, char** argv) {
   try {
     Options options;
     if (const int status = readOptions(argc, argv, options); status >= 0) return status;
-    if (const int status = checkTasks(options.tasks); status >= 0) return status;
+    if (options.mode == Mode::answer) {
+      if (const int status = checkTasks(options.tasks); status >= 0) return status;
+    }
     // Beyond a file-size limit a write then fails as on a full disk, and is
-    // reported, instead of the signal ending the run unreported.
+    // reported, instead of the signal ending the run unreported; with
+    // several inputs, so does a write to a closed pipe, and the others are
+    // still answered.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::vector<char> first(queries::Input::blockSize);
+    if (options.tasks.size() > 1) std::signal(SIGPIPE, SIG_IGN);
+    removeUnfinishedOnSignals();
+    std::vector<char> first(queries::Input::blockSize), expected(queries::Input::blockSize);
     InputFile in{-1, 0, first};
     int status = 0;
-    for (const Task& task : options.tasks) status = std::max(status, answer(task, in, options));
+    Checked checked;
+    for (const Task& task : options.tasks) status = std::max(status, answer(task, in, options, expected, checked));
+    if (options.mode == Mode::check) {
+      std::printf("%d of %zu inputs differ from their expected answers", checked.differing, options.tasks.size());
+      if (checked.unchecked > 0) std::printf("; %d could not be checked", checked.unchecked);
+      std::printf("\n");
+      if (std::fflush(stdout) != 0) status = std::max(status, report(2, "(standard output)", std::strerror(errno)));
+      if (checked.differing > 0) status = std::max(status, 1);
+    }
     return status;
   } catch (const std::bad_alloc&) {  // before any input, or in saying where
     std::fprintf(stderr, "%s: out of memory\n", program);

@@ -72,13 +72,14 @@ TEST(AllBinaries, AnOutputThatIsTheInputIsNeverWritten) {
   };
   for (const Program& p : programs) {
     for (const Link link : links) {
-      // The output names the input...
+      // The output names the input; the message names a symbolic link.
       ProgramRun run = runIn(p.binary, p.inName, p.outName, p.sample,
                              [&](const std::filesystem::path& dir) { link(dir / p.inName, dir / p.outName); });
       EXPECT_EQ(run.status, 2) << p.binary;
       EXPECT_EQ(run.output, p.sample) << p.binary;  // the input, untouched
-      EXPECT_EQ(run.errors,
-                p.name + ": " + p.outName + ": is the input file " + p.inName + "; both are left untouched\n");
+      const std::string note = link == links[0] ? " ('" + p.outName + "' is a link to '" + p.inName + "')" : "";
+      EXPECT_EQ(run.errors, p.name + ": " + p.outName + ": is the input file " + p.inName +
+                                "; both are left untouched" + note + "\n");
       // ...or the input names the output.
       run = runIn(p.binary, p.inName, p.outName, std::nullopt, [&](const std::filesystem::path& dir) {
         writeFile(dir / p.outName, p.sample);
@@ -134,7 +135,7 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
       const struct {
         std::string arguments, message;
       } refused[] = {
-          {"-o out a.in b.in", "option '--output' names the output of one FILE, not of 2"},
+          {"-o out a.in b.in", "option '-o' names the output of one FILE, not of 2"},
           {"a b c --output=-", "option '--output' names the output of one FILE, not of 3"},
           {"--helpme", "unrecognized option '--helpme'"},
           {"--version=1", "option '--version' doesn't allow an argument"},
@@ -196,8 +197,7 @@ TEST(AllBinaries, DashCWorksInThatFolder) {
         {"-C nowhere --bogus", p.name + ": unrecognized option '--bogus'\n" + tryHelp},
         {"-C nowhere -C nothere", p.name + ": cannot change to 'nowhere': No such file or directory\n"},
         {"-C nowhere extra.in", p.name + ": cannot change to 'nowhere': No such file or directory\n"},
-        {"-C nowhere -o x a.in b.in",
-         p.name + ": option '--output' names the output of one FILE, not of 2\n" + tryHelp},
+        {"-C nowhere -o x a.in b.in", p.name + ": option '-o' names the output of one FILE, not of 2\n" + tryHelp},
     };
     for (const auto& r : refused) {
       const ProgramRun run = runIn(p.binary, p.inName, p.outName, std::nullopt, folders,
@@ -287,7 +287,8 @@ TEST(AllBinaries, TheManualPagesExamples) {
 TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
   // The limit (1 KiB; standard error is under it too) cuts the first write
   // short: its rest, written again, fails, and the run says so. Never a kill
-  // by the signal, and never a status 0 with the output cut short.
+  // by the signal, and never a status 0 with the output cut short: the
+  // output it could not finish is removed.
   std::string manyAnswers = "1 1000 5";
   for (int i = 0; i < 1000; ++i) manyAnswers += " ?";
   const struct {
@@ -302,15 +303,14 @@ TEST(AllBinaries, AWriteBeyondTheFileSizeLimitIsAWriteError) {
     const ProgramRun run = runIn(p.binary, p.inName, p.outName, c.input, {}, {"", "ulimit -f 2; "});
     EXPECT_EQ(run.status, 2) << c.program;
     EXPECT_EQ(run.errors, c.program + ": " + p.outName + ": File too large\n");
-    ASSERT_TRUE(run.output.has_value());
-    EXPECT_EQ(run.output->size(), 1024u) << c.program;
+    EXPECT_FALSE(run.output.has_value()) << c.program;
   }
   // No byte may be written at all: every program ignores the signal, and
   // the status says the write failed (the message cannot be written either).
   for (const Program& p : programs) {
     const ProgramRun run = runIn(p.binary, p.inName, p.outName, p.sample, {}, {"", "ulimit -f 0; "});
     EXPECT_EQ(run.status, 2) << p.name;
-    EXPECT_EQ(run.output, "") << p.name;
+    EXPECT_FALSE(run.output.has_value()) << p.name;
   }
 }
 

@@ -4,71 +4,11 @@
 // messages that name each file as the user reaches it, the new warnings,
 // and --strict. Each call runs in a scratch folder whose every file is
 // compared afterwards.
-#include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "e2e.h"
+#include "calls.h"
 
 namespace {
-
-using Files = std::map<std::string, std::string>;  // path in the folder: bytes
-
-struct Program {
-  std::string name, binary;
-  std::string sample, answer;  // a complete input and its output
-  std::string bad, badError;   // an input outside the format, and its message after "NAME: FILE:"
-  std::string badOutput;       // what its output holds
-};
-
-const Program programs[] = {
-    {"queries", QUERIES_BIN, "2 2\n5 12\n1? ?\n", "3\n16\n", "1 1\nx ?\n",
-     "2: test case 1, number 1: 'x' is not a number of 1 to 9 digits", ""},
-    {"korvane", KORVANE_BIN, "10 5\n.D..#.D...\nRRLLL\n", "2\n2 7\n", "-1 1 D R", "1: the row length '-1' is negative",
-     ""},
-    {"umbrix", UMBRIX_BIN, "3 4 100 100", "825\n", "0 1 2 3", "1: the first value is 0: division by zero", ""},
-};
-
-struct Call {
-  int status = -1;
-  std::string printed, errors;
-  Files files;  // every file of the folder afterwards, the ones given included
-};
-
-// Runs the shell `command` in a new folder holding `files` (and the folders
-// their paths name), with $P the program; then reads back every file there.
-Call call(const Program& p, const Files& files, const std::string& command,
-          const std::function<void(const std::filesystem::path&)>& prepare = {}) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "operands-XXXXXX").string();
-  const std::filesystem::path scratch = mkdtemp(pattern.data());
-  const std::filesystem::path dir = scratch / "work";
-  for (const auto& [path, bytes] : files) {
-    std::filesystem::create_directories((dir / path).parent_path());
-    writeFile(dir / path, bytes);
-  }
-  std::filesystem::create_directories(dir);
-  if (prepare) prepare(dir);
-  const std::string shell = std::string(runLimits) + "cd '" + dir.string() + "' && P='" + p.binary + "' && (" +
-                            command + ") </dev/null >'" + (scratch / "stdout.txt").string() + "' 2>'" +
-                            (scratch / "stderr.txt").string() + "'";
-  Call got;
-  const int raw = std::system(shell.c_str());
-  got.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  got.printed = readFile(scratch / "stdout.txt");
-  got.errors = readFile(scratch / "stderr.txt");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) got.files[std::filesystem::relative(entry.path(), dir).string()] = readFile(entry);
-  }
-  std::filesystem::remove_all(scratch);
-  return got;
-}
-
-// `files` with `more` added.
-Files with(Files files, const Files& more) {
-  files.insert(more.begin(), more.end());
-  return files;
-}
 
 TEST(Operands, EachInputIsAnsweredBesideIt) {
   for (const Program& p : programs) {
@@ -162,7 +102,8 @@ TEST(Operands, OutputsThatWouldLoseDataAreRefusedBeforeAnyIsWritten) {
         // An output that is an input: its own, or another's; by a link.
         {"$P -o 01.in 01.in", n + "01.in: is the input file 01.in; both are left untouched\n"},
         {"$P 02.in 02.out", n + "02.out: is the input file 02.out; both are left untouched\n"},
-        {"ln -s 01.in 01.out && $P 02.in 01.in", n + "01.out: is the input file 01.in; both are left untouched\n"},
+        {"ln -s 01.in 01.out && $P 02.in 01.in",
+         n + "01.out: is the input file 01.in; both are left untouched ('01.out' is a link to '01.in')\n"},
         {"ln 01.in 01.out && $P 02.in 01.in", n + "01.out: is the input file 01.in; both are left untouched\n"},
         {"$P - -o - <01.in >>01.in",
          n + "(standard output): is the input file (standard input); both are left untouched\n"},
