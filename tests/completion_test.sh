@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of each program (completion/PROGRAM): its options
 # after '-', folders after -C and --directory, files after -o and as
-# operands, thread counts after --threads=, whether bash splits
+# operands (the inputs, not the outputs), suffixes after -S, thread counts
+# after --threads=, whether bash splits
 # "--opt=value" at '=' or not, right after the '=' too.
 # Usage: completion_test.sh COMPLETION_FOLDER
 set -u
@@ -32,7 +33,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir sub "some folder"
-touch subfile in.in
+touch subfile in.in other.out other.got other.ans
 for p in queries korvane umbrix; do
   # shellcheck source=/dev/null
   source "$folder/$p"
@@ -46,12 +47,21 @@ for p in queries korvane umbrix; do
   expect "$p --directory=su" "$(offers "$p" "$p" --directory=su)" --directory=sub
   # Right after '=', as an interactive bash asks when it splits there.
   expect "$p --directory=" "$(offers "$p" "$p" --directory =)" $'some folder\nsub'
-  expect "$p --output=" "$(offers "$p" "$p" --output =)" $'in.in\nsome folder\nsub\nsubfile'
+  expect "$p --output=" "$(offers "$p" "$p" --output =)" $'in.in\nother.ans\nother.got\nother.out\nsome folder\nsub\nsubfile'
   # Files after -o and as operands.
   expect "$p -o s" "$(offers "$p" "$p" -o s)" $'some folder\nsub\nsubfile'
   expect "$p --output=su" "$(offers "$p" "$p" --output=su)" $'--output=sub\n--output=subfile'
   expect "$p s" "$(offers "$p" "$p" s)" $'some folder\nsub\nsubfile'
-  expect "$p " "$(offers "$p" "$p" "")" $'in.in\nsome folder\nsub\nsubfile'
+  # As operands, the inputs where there are some, and never the outputs of
+  # the suffix in use.
+  expect "$p " "$(offers "$p" "$p" "")" $'in.in\nsome folder\nsub'
+  expect "$p o" "$(offers "$p" "$p" o)" $'other.ans\nother.got'
+  expect "$p -S .got o" "$(offers "$p" "$p" -S .got o)" $'other.ans\nother.out'
+  expect "$p --suffix=.ans o" "$(offers "$p" "$p" --suffix=.ans o)" $'other.got\nother.out'
+  expect "$p -S " "$(offers "$p" "$p" -S "")" $'.ans\n.got\n.out'
+  expect "$p --output-dir=" "$(offers "$p" "$p" --output-dir =)" $'some folder\nsub'
+  expect "$p --fo" "$(offers "$p" "$p" --fo)" --force
+  expect "$p --ch" "$(offers "$p" "$p" --ch)" --check
   expect "$p --st" "$(offers "$p" "$p" --st)" --strict
 done
 expect "queries --th" "$(offers queries queries --th)" --threads=

@@ -249,8 +249,9 @@ TEST(AllBinaries, TheManualPagesExamples) {
     // left of the tests folder but its inputs and outputs, and of the
     // servers' homes.
     const std::string folders = "; for d in tasks/*; do cat \"$d/" + p.outName + "\"; done >" + p.outName;
-    const std::string files = joined({"; for f in tests/*.in; do cat \"${f%.in}.out\" && rm \"${f%.in}.out\"; done >",
+    const std::string files = joined({"; for f in tests/*.in; do cat \"${f%.in}.got\" && rm \"${f%.in}.got\"; done >",
                                       p.outName, "; ls tests | grep -v '[.]in$'; find homes -type f"});
+    const std::string got = bin + " -S .got";  // the expected answers, .out, kept safe
     const std::string quiet = " 2>>../stderr.txt";
     // parallel keeps its state in ~/.parallel: here, not in the user's home.
     const std::string parallel = "HOME=$PWD/.home parallel --will-cite ";
@@ -260,7 +261,7 @@ TEST(AllBinaries, TheManualPagesExamples) {
                 all);
     ProgramRun run =
         runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
-              {joined({"&& mkdir homes && find tests -name '*.in' -print0 | xargs -0 ", bin, quiet, files})});
+              {joined({"&& mkdir homes && find tests -name '*.in' -print0 | xargs -0 ", got, quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
@@ -268,14 +269,14 @@ TEST(AllBinaries, TheManualPagesExamples) {
     expectClean(run, p.answer);
     if (!haveParallel) continue;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
-                {joined({"&& mkdir homes && ", parallel, "-X ", bin, " ::: tests/*.in", quiet, files})});
+                {joined({"&& mkdir homes && ", parallel, "-X ", got, " ::: tests/*.in", quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;
     run = runIn("/bin/true", p.inName, p.outName, std::nullopt, tasks,
                 // rsync 3.5 and parallel 20221122 disagree on quoting names with
                 // spaces when files are returned, unless rsync takes them as of old.
                 {joined({"&& mkdir homes && HOMES=$PWD/homes PARALLEL_RSYNC_OPTS='-rlDzR --old-args' ", parallel,
-                         "--ssh $PWD/ssh -S server1,server2 --transferfile {} --return {.}.out --cleanup ", bin,
+                         "--ssh $PWD/ssh -S server1,server2 --transferfile {} --return {.}.got --cleanup ", got,
                          " {} ::: tests/*.in", quiet, files})});
     expectClean(run, all);
     EXPECT_EQ(run.printed, "") << p.name;  // nothing left behind, here or on the servers

@@ -75,6 +75,12 @@ TEST(KorvaneBinary, SettledCases) {
        "0\n",
        "korvane: korvane.in:1: warning: the row length '\\xff\\xfe1' is not a number (it starts with a UTF-16 "
        "byte-order mark); it and every field after it read as empty\n"},
+      {"\xfe\xff"
+       "1 1 D L",
+       {},
+       "0\n",
+       "korvane: korvane.in:1: warning: the row length '\\xfe\\xff1' is not a number (it starts with a UTF-16 "
+       "byte-order mark); it and every field after it read as empty\n"},
       // Words of the wrong length follow the counts, and the first is said.
       {"6 1\nD\nR\n",
        {},

@@ -185,6 +185,22 @@ TEST(Korvane, StrictMakesEveryWarningAnError) {
   outcome = runKorvane(broken, textSink(output), true);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.message, std::strerror(EIO));
+  // One that fails once input has come in is a read error, strictly or not,
+  // and never an input that ends early.
+  for (const std::size_t good : {6u, 7u, 8u}) {
+    for (const bool strict : {false, true}) {
+      auto source = textSource(std::string_view("3 2 .D. LR").substr(0, good), 1);
+      std::size_t calls = 0;
+      const auto failing = [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        if (calls++ < good) return source(buffer, size);
+        errno = EIO;
+        return -1;
+      };
+      outcome = runKorvane(failing, textSink(output), strict);
+      EXPECT_EQ(outcome.status, 2) << good << strict;
+      EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO)) << good << strict;
+    }
+  }
 }
 
 TEST(Korvane, RejectsBadCounts) {

@@ -101,6 +101,26 @@ TEST(Outputs, AnOutputThatIsAnyInputOfTheRunIsRefusedWhateverExists) {
   }
 }
 
+TEST(Outputs, DevicesAndTheStandardStreamsAreWrittenAsEver) {
+  for (const Program& p : programs) {
+    const Files given = {{"01.in", p.sample}};
+    // /dev/null read and written is no output written over an input.
+    for (const std::string command : {"$P - -o /dev/null </dev/null", "$P -o /dev/null /dev/null"}) {
+      const Call got = call(p, given, command);
+      EXPECT_EQ(got.status, p.name == "umbrix" ? 1 : 0) << p.name << ": " << command;
+      EXPECT_EQ(got.errors.find("is the input file"), std::string::npos) << got.errors;
+      EXPECT_EQ(got.files, given) << p.name << ": " << command;
+    }
+    // Standard output appended to a file is not truncated.
+    Call got = call(p, given, "echo header >all.out && $P - <01.in >>all.out");
+    EXPECT_EQ(got.files, with(given, {{"all.out", "header\n" + p.answer}})) << p.name;
+    // The hint at standard input is for a missing task input file alone.
+    got = call(p, given, joined({"ln -s ", p.name, ".in ", p.name, ".in && $P <01.in; rm ", p.name, ".in"}));
+    EXPECT_EQ(got.errors.find("standard input"), std::string::npos) << got.errors;
+    EXPECT_NE(got.errors.find("Too many levels of symbolic links"), std::string::npos) << got.errors;
+  }
+}
+
 TEST(Outputs, SuffixAndFolderPlaceTheOutputs) {
   for (const Program& p : programs) {
     const Files given = {{"a/01.in", p.sample}, {"b/01.in", p.sample}, {"02", p.sample}, {"got/keep", "x"}};

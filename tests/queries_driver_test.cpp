@@ -633,7 +633,7 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
   // same on any number of threads, the second test case read in pieces.
   const std::string text = "1 1 5 5\n2 2 5 12 1? ?\n";
   const SharedWork shared(2, 1);
-  for (const std::size_t good : {std::size_t{0}, std::size_t{4}, std::size_t{9}, std::size_t{16}, std::size_t{21}})
+  for (const std::size_t good : {0, 4, 6, 7, 8, 9, 16, 21})
     for (const unsigned threads : threadCounts) {
       auto source = textSource(std::string_view(text).substr(0, good), 1);
       std::size_t calls = 0;
@@ -644,7 +644,7 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
             errno = EIO;
             return -1;
           },
-          textSink(output), threads);
+          textSink(output), threads, good % 2 == 1);  // --strict or not: the same
       if (good == 0) {
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(output, "");
@@ -655,7 +655,7 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
       EXPECT_EQ(outcome.status, 2) << good;
       EXPECT_FALSE(outcome.aboutOutput);
       EXPECT_EQ(outcome.message, std::string("read error: ") + std::strerror(EIO));
-      EXPECT_EQ(output, good >= 9 ? "1\n" : "") << good;  // only test cases read whole are answered
+      EXPECT_EQ(output, good >= 8 ? "1\n" : "") << good;  // only test cases read whole are answered
     }
 }
 

@@ -79,6 +79,11 @@ TEST(QueriesBinary, AReadingThatStopsEarlySaysWhereAndWhy) {
        "",
        w + "1: warning: test case 1: the number count '\\xef\\xbb\\xbf1' is not a number (it starts with a UTF-8 "
            "byte-order mark); the reading stops there\n"},
+      {"\xfe\xff"
+       "1 1 5 5\n",
+       "",
+       w + "1: warning: test case 1: the number count '\\xfe\\xff1' is not a number (it starts with a UTF-16 "
+           "byte-order mark); the reading stops there\n"},
       {"1 1 5 5\n\n99999999999 1\n", "1\n",
        w + "3: warning: test case 2: the number count '99999999999' is outside the signed 32-bit range; the "
            "reading stops there\n"},

@@ -150,6 +150,9 @@ TEST(Umbrix, RejectsInputOutsideTheFormat) {
       {"\xef\xbb\xbf"
        "3 4 100 100",
        "the first value '\\xef\\xbb\\xbf3' is not an integer (it starts with a UTF-8 byte-order mark)"},
+      {"\xfe\xff"
+       "3 4 100 100",
+       "the first value '\\xfe\\xff3' is not an integer (it starts with a UTF-16 byte-order mark)"},
       // Twenty digits would wrap to a small value without the clamp.
       {"1 1 1 18446744073709551617", "the fourth value '18446744073709551617' is outside the signed 32-bit range"},
   };
