@@ -2,9 +2,9 @@
 # Many small inputs in one run against one process an input: 10 000 task
 # files of 10 numbers and 10 patterns each (seeded), answered
 #   - by one queries process (xargs hands it all the files), its outputs
-#     new, and again with its outputs there: they are then truncated and
-#     rewritten, and ext4 writes each out as it is closed (auto_da_alloc),
-#     so that figure follows the disk,
+#     new; again with its outputs there and -f, which leaves each as it is
+#     where its answers are the same (a warm run); and with the default
+#     thread count, outputs new,
 #   - by one queries process a file, two at a time (xargs -n 1 -P 2),
 #   - and, for the work of the answers alone, as one file of the same
 #     10 000 test cases.
@@ -54,19 +54,22 @@ median() {
 }
 
 all='find tasks -name "*.in" -print0 | xargs -0 "$queries" --threads=1'
+threads='find tasks -name "*.in" -print0 | xargs -0 "$queries"'
 one='find tasks -name "*.in" -print0 | xargs -0 -n 1 -P 2 "$queries" --threads=1'
 work_only=$(median 5 : '"$queries" --threads=1 -o /dev/null all.in')
 fresh=$(median 5 'rm -f tasks/*.out' "$all")
-rewritten=$(median 5 : "$all")
+warm=$(median 5 : "$all -f")
+default=$(median 5 'rm -f tasks/*.out' "$threads")
 cat tasks/*.out | cmp -s - <("$queries" --threads=1 -o - all.in) || {
   echo "the files' answers differ from those of their concatenation" >&2
   exit 1
 }
-apart=$(median 3 : "$one")
+apart=$(median 3 'rm -f tasks/*.out' "$one")
 us() { awk -v t="$1" -v w="$work_only" -v n=$files 'BEGIN { printf "%.1f", (t - w) * 1e6 / n }'; }
 printf '%s\n' \
   "many files: $files inputs of 10 numbers and 10 patterns, wall seconds (medians)" \
   "  one file of all the test cases (the answers' work): $work_only" \
   "  one process, outputs new:       $fresh  ($(us "$fresh") us a file beyond the work)" \
-  "  one process, outputs rewritten: $rewritten  ($(us "$rewritten") us a file beyond the work)" \
+  "  one process, outputs there, -f: $warm  ($(us "$warm") us a file beyond the work)" \
+  "  one process, default threads:   $default  ($(us "$default") us a file beyond the work)" \
   "  one process a file, xargs -P 2: $apart  ($(awk -v a="$apart" -v f="$fresh" 'BEGIN { printf "%.1f", a / f }') times one process's time)"

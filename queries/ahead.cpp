@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <span>
 
+#include "driver.h"
 #include "lines.h"
 #include "sweep.h"
 
@@ -98,7 +99,9 @@ void Ahead::add(const TestCase& words, Output& out, std::size_t chunkWords) {
   writeCounted(out);
   std::swap(reading_, counted_);
   // Counted by a worker while the reading goes on, or, where there is none,
-  // here when its answers are due.
+  // here when its answers are due. The workers start with the first step
+  // that shares out work: a run of small inputs starts none.
+  Pool::shared().reserve(words.threads);
   counting_.emplace("count chunk", 1, countChunk_);
   Pool::shared().start(*counting_);
 }
@@ -125,8 +128,10 @@ void Ahead::writeCounted(Output& out) {
 void Ahead::finish(Output& out, unsigned threads) {
   writeCounted(out);
   if (reading_.cases.empty()) return;
+  // Few patterns take less time to count here than a worker takes to wake.
   const std::size_t patterns = reading_.codes.size();
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, patterns));
+  threads =
+      patterns < threadLimits.sharedEvaluation ? 1 : static_cast<unsigned>(std::min<std::size_t>(threads, patterns));
   forEachThread("count small cases", threads, [this, patterns, threads](unsigned k) {
     count(reading_, patterns * k / threads, patterns * (k + 1) / threads);
   });

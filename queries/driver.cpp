@@ -12,6 +12,8 @@
 // and tests/queries_e2e_test.cpp (the binary).
 #include "driver.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -226,8 +228,6 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
   if (got == Reading::testCase && words.missingNumbers > 0 && endsEarly(in, words, strict, outcome, rejection)) {
     got = Reading::rejected;
   }
-  // The pool's workers start with the first test case, before any answer.
-  if (got == Reading::testCase && threads > 1) Pool::shared().reserve(threads);
   if (got == Reading::testCase && words.m == 0) return got;
   const bool dealt = got == Reading::testCase && words.dealt;
   if (dealt) words.buckets.sortInto(words.numbers, threads);
@@ -330,13 +330,23 @@ Outcome runTestCases(Input& in, Output& out, unsigned threads, bool strict) {
 }  // namespace
 
 Outcome runQueries(const Source& source, const Sink& sink, unsigned threads, bool strict) {
+  Outcome outcome;
   try {
     Input in(source);
     Output out(sink);
-    return runTestCases(in, out, threads, strict);
+    outcome = runTestCases(in, out, threads, strict);
   } catch (const std::bad_alloc&) {
-    return {2, false, "out of memory"};  // before the first test case, or in saying where
+    outcome = {2, false, "out of memory"};  // before the first test case, or in saying where
   }
+  // What the run kept from one test case to the next is given back, and
+  // the free memory with it: a process that answers several inputs holds
+  // what the largest needs, not more for each.
+  releaseScratch();
+  releaseTrie();
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  return outcome;
 }
 
 }  // namespace queries

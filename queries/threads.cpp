@@ -109,6 +109,7 @@ void Pool::start(Job& job) {
     (last_ != nullptr ? last_->next_ : first_) = &job;
     last_ = &job;
     waitingJobs_.fetch_add(1, std::memory_order_release);
+    handedOut_.fetch_add(1, std::memory_order_relaxed);
     if (sleeping_ == 0) return;  // the workers spin, and see it
   }
   work_.notify_all();

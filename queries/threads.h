@@ -21,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -74,6 +75,9 @@ class Pool {
   void reserve(unsigned threads);
   // How many workers there are.
   unsigned workers();
+  // How many jobs were handed to the workers so far, for tests: a step
+  // that runs on the calling thread alone hands none.
+  std::uint64_t handedOut() const { return handedOut_.load(std::memory_order_relaxed); }
 
   // Hands the job's parts to the workers, and returns at once.
   void start(Job& job);
@@ -112,6 +116,7 @@ class Pool {
   std::atomic<unsigned> waitingJobs_{0};
   unsigned sleeping_ = 0;
   std::atomic<unsigned> bursts_{0};  // Burst objects alive
+  std::atomic<std::uint64_t> handedOut_{0};
 };
 
 // Starts a worker: pthread_create, unless a test makes every start fail.

@@ -189,4 +189,10 @@ Path walkPath(std::string_view key) {
   return path;
 }
 
+void releaseTrie() {
+  decltype(nodes)().swap(nodes);
+  decltype(cnt)().swap(cnt);
+  sz = firstLeaf = 0;
+}
+
 }  // namespace queries

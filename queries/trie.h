@@ -86,6 +86,9 @@ void buildTrie(std::span<const std::uint64_t> items, unsigned threads = 1);
 extern std::size_t sharedBuildFrom;  // tests lower it
 // The same from keys of nine digits and ':' in any order, repeats allowed.
 void buildTrieFromKeys(const std::vector<std::string_view>& keys);
+// Gives back the node and counter tables, kept otherwise for the next
+// test case; the next trie makes them anew.
+void releaseTrie();
 
 // How many slots below `slot` a mask has: a table, since a popcount
 // instruction is not in every processor that the package runs on.

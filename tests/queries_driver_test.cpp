@@ -22,6 +22,7 @@
 #include "run_text.h"
 #include "same_text.h"
 #include "shared_work.h"
+#include "threads.h"
 #include "trie.h"
 #include "words.h"
 
@@ -427,6 +428,27 @@ TEST(Queries, RejectsWordsOutsideTheFormat) {
       EXPECT_EQ(r.message, c.message) << c.input;
     }
   }
+}
+
+TEST(Queries, ASmallInputHandsNoWorkToTheWorkers) {
+  // At the default limits: a run of many small files starts no worker and
+  // pays no wake-up a file, while a test case large enough is shared out.
+  // In a process of its own, as ctest runs each test.
+  const unsigned workers = Pool::shared().workers();
+  ASSERT_EQ(run("1 1 5 5", wholeBlocks, 2).output, "1\n");
+  EXPECT_EQ(Pool::shared().workers(), workers);
+  Pool::shared().reserve(2);
+  if (Pool::shared().workers() == 0) GTEST_SKIP() << "no worker could be started";
+  const std::uint64_t before = Pool::shared().handedOut();
+  for (const char* input : {"10 3\n1 2 3 4 5 6 7 8 9 10\n1? ? 5\n", "2 2 5 12 1? ? 1 1 7 7", "0 0"}) {
+    EXPECT_EQ(run(input, wholeBlocks, 2).status, 0);
+    EXPECT_EQ(Pool::shared().handedOut(), before) << input;
+  }
+  std::string large = "100000 100000\n";
+  for (int i = 0; i < 100000; ++i) large += std::to_string(i * 7919 % 1000000000) + " ";
+  for (int i = 0; i < 100000; ++i) large += std::to_string(i % 1000) + "?? ";
+  EXPECT_EQ(run(large, wholeBlocks, 2).output, run(large, wholeBlocks, 1).output);
+  EXPECT_GT(Pool::shared().handedOut(), before);
 }
 
 TEST(Queries, LongListsReadOnSeveralThreadsAsOnOne) {

@@ -290,7 +290,40 @@ Waiting whileWaiting(const std::string& arguments, const std::string& first, std
   return seen;
 }
 
-int threadsWhileWaiting(const std::string& arguments) { return whileWaiting(arguments, "1 1 5 5\n").threads; }
+// The threads while queries waits for the rest of its input, after a test
+// case of 70 000 patterns, whose evaluation is shared out (the workers
+// start with the first step that shares out work).
+int threadsWhileWaiting(const std::string& arguments) {
+  std::string shared = "1 70000 5\n";
+  for (int i = 0; i < 70000; ++i) shared += "?\n";
+  return whileWaiting(arguments, shared).threads;
+}
+
+TEST(QueriesBinary, TwoInputsInOneRunTakeTheAddressSpaceOfOne) {
+  // The least address space one large input passes in (to 256 KiB), found
+  // by halving; the same input twice in one run passes with 1 MiB more.
+#ifdef E2E_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
+#endif
+#ifdef TASKS_EMULATED
+  GTEST_SKIP() << "under qemu-user the limit binds the emulator's own code buffer first";
+#endif
+  std::mt19937 rng(11);
+  std::string big = "300000 30000\n";
+  for (int i = 0; i < 300000; ++i) big += std::to_string(rng() % 1000000000) + "\n";
+  for (int i = 0; i < 30000; ++i) big += std::to_string(rng() % 100000) + "??\n";
+  const auto passes = [&big](long kib, const char* inputs) {
+    const Prepare copy = [](const std::filesystem::path& dir) {
+      std::filesystem::copy_file(dir / "queries.in", dir / "again.in");
+    };
+    return queries(big, copy, {std::string("--threads=1 ") + inputs, "ulimit -v " + std::to_string(kib) + "; "})
+               .status == 0;
+  };
+  long low = 4096, high = 262144;  // KiB: fails, passes
+  ASSERT_TRUE(passes(high, "queries.in"));
+  while (high - low > 256) (passes((low + high) / 2, "queries.in") ? high : low) = (low + high) / 2;
+  EXPECT_TRUE(passes(high + 1024, "queries.in again.in")) << "one input passes in " << high << " KiB";
+}
 
 TEST(QueriesBinary, MoreThreadsTakeLittleMoreAddressSpace) {
   // A test case whose numbers and patterns are read, dealt and counted on

@@ -24,6 +24,7 @@
 // tests/operands_e2e_test.cpp and tests/outputs_e2e_test.cpp.
 #include <fcntl.h>
 #include <getopt.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -326,6 +327,11 @@ struct Folder {
   bool known = false;
 };
 
+// A file's device and inode, as text.
+std::string identityOf(const struct stat& info) {
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 // The folder part of `path`, "" or ending in '/'.
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
@@ -337,25 +343,24 @@ std::string folderOf(const std::string& path) { return path.substr(0, path.rfind
 std::string identity(const std::string& path, bool output, Folder& last, std::string* target = nullptr) {
   struct stat info {};
   if (path == "-" && output) return "-";
+  if (path == "-") return ::fstat(STDIN_FILENO, &info) != 0 || S_ISCHR(info.st_mode) ? "" : identityOf(info);
+  // One lstat where there is no link, the most common case.
   std::string at = path;
-  for (int links = 0; path == "-" ? ::fstat(STDIN_FILENO, &info) != 0 : ::stat(at.c_str(), &info) != 0; ++links) {
-    if (path == "-") return {};
+  for (int links = 0; ::lstat(at.c_str(), &info) == 0; ++links) {
+    if (!S_ISLNK(info.st_mode)) return S_ISCHR(info.st_mode) ? "" : identityOf(info);
     char to[4096];
-    const ssize_t n = links < 40 && errno == ENOENT ? ::readlink(at.c_str(), to, sizeof to) : -1;
-    if (n <= 0 || static_cast<std::size_t>(n) == sizeof to) {
-      const std::string folder = folderOf(at);
-      if (!last.known || folder != last.path) {
-        if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return "?" + at;
-        last = {folder, std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino), true};
-      }
-      if (target != nullptr) *target = at;
-      return last.identity + "/" + at.substr(folder.size());
-    }
+    const ssize_t n = links < 40 ? ::readlink(at.c_str(), to, sizeof to) : -1;
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof to) return "?" + at;  // a loop: opening it fails
     const std::string_view link(to, static_cast<std::size_t>(n));
     at = link.starts_with('/') ? std::string(link) : folderOf(at).append(link);
   }
-  if (S_ISCHR(info.st_mode)) return {};
-  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  const std::string folder = folderOf(at);
+  if (!last.known || folder != last.path) {
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return "?" + at;
+    last = {folder, identityOf(info), true};
+  }
+  if (target != nullptr) *target = at;
+  return last.identity + "/" + at.substr(folder.size());
 }
 
 // Where two names of one file meet through a link, what the link says:
@@ -383,7 +388,7 @@ int checkTasks(std::vector<Task>& tasks) {
   const bool outFile = ::fstat(STDOUT_FILENO, &standardOut) == 0 && S_ISREG(standardOut.st_mode);
   for (Task& task : tasks) {
     std::string out = identity(task.out, true, last, &task.target);
-    if (out == "-" && outFile) out = std::to_string(standardOut.st_dev) + ":" + std::to_string(standardOut.st_ino);
+    if (out == "-" && outFile) out = identityOf(standardOut);
     if (out.empty()) continue;
     if (const auto input = inputs.find(out); input != inputs.end()) {
       const Task& other = *input->second;
@@ -675,6 +680,10 @@ int openOutput(const Task& task, const InputFile& in, const Options& options, Ou
     out.fd = ::open(path, O_WRONLY | O_CLOEXEC);  // a device or a pipe, written as it is
   }
   if (out.fd < 0 && old.fd < 0) return report(2, task.outShown.c_str(), std::strerror(errno));
+  if (!out.made.empty()) {  // a file just made is no input
+    unfinished = out.made.c_str();
+    return -1;
+  }
   struct stat inInfo {};
   const int written = out.fd >= 0 ? out.fd : old.fd;
   if (::fstat(written, &info) != 0) return report(2, task.outShown.c_str(), std::strerror(errno));
@@ -839,6 +848,11 @@ int main(int argc, char** argv) {
     if (options.mode == Mode::answer) {
       if (const int status = checkTasks(options.tasks); status >= 0) return status;
     }
+    // Large blocks always from mmap, and given back whole when freed: glibc
+    // would otherwise raise the threshold once one is freed, and put those
+    // of the next input on the heap beside the holes of the one before, so
+    // that a run of several inputs held more than the largest needs.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
     // Beyond a file-size limit a write then fails as on a full disk, and is
     // reported, instead of the signal ending the run unreported; with
     // several inputs, so does a write to a closed pipe, and the others are
