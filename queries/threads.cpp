@@ -101,6 +101,11 @@ unsigned Pool::workers() {
   return static_cast<unsigned>(workers_.size());
 }
 
+unsigned Pool::asleep() {
+  const std::lock_guard lock(mutex_);
+  return sleeping_;
+}
+
 void Pool::start(Job& job) {
   {
     const std::lock_guard lock(mutex_);

@@ -75,6 +75,8 @@ class Pool {
   void reserve(unsigned threads);
   // How many workers there are.
   unsigned workers();
+  // How many workers sleep, waiting for work, for tests.
+  unsigned asleep();
   // How many jobs were handed to the workers so far, for tests: a step
   // that runs on the calling thread alone hands none.
   std::uint64_t handedOut() const { return handedOut_.load(std::memory_order_relaxed); }

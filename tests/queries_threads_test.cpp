@@ -154,22 +154,46 @@ TEST(Threads, AStepWhileAnotherJobIsOut) {
 }
 
 TEST(Threads, JobsFromSeveralThreadsAtOnce) {
-  // Two callers hand steps to one pool at once (as tests and fuzzers may):
-  // each step's parts are all done, each once.
-  std::vector<std::thread> callers;
-  callers.reserve(2);
-  std::atomic<int> wrong{0};
-  for (int c = 0; c < 2; ++c) {
-    callers.emplace_back([&wrong] {
-      for (int round = 0; round < 200; ++round) {
-        std::vector<std::atomic<int>> runs(3);
-        forEachThread("test", 3, [&runs](unsigned k) { ++runs[k]; });
-        for (const auto& r : runs) wrong += r != 1;
-      }
-    });
+  // Two and three callers hand steps to one pool at once (as tests and
+  // fuzzers may): each step's parts are all done, each once, and every
+  // caller asleep while the workers do its parts is woken when they are
+  // done.
+  for (const int count : {2, 3}) {
+    std::vector<std::thread> callers;
+    callers.reserve(static_cast<std::size_t>(count));
+    std::atomic<int> wrong{0};
+    for (int c = 0; c < count; ++c) {
+      callers.emplace_back([&wrong, c] {
+        for (int round = 0; round < 300; ++round) {
+          // Some parts last past the spin, so that callers sleep too, and
+          // the caller that sleeps first is not the first whose step ends.
+          const auto pause = std::chrono::microseconds(round % 3 == 0 ? 500 + 1000 * (2 - c) : 0);
+          std::vector<std::atomic<int>> runs(3);
+          forEachThread("test", 3, [&runs, pause](unsigned k) {
+            if (k > 0) std::this_thread::sleep_for(pause);
+            ++runs[k];
+          });
+          for (const auto& r : runs) wrong += r != 1;
+        }
+      });
+    }
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(wrong, 0) << count << " callers";
   }
-  for (std::thread& t : callers) t.join();
-  EXPECT_EQ(wrong, 0);
+}
+
+TEST(Threads, IdleWorkersSleep) {
+  // Once the steps are done, every worker goes to sleep after its spin,
+  // rather than spinning on for work that is not there.
+  Pool::shared().reserve(3);
+  if (Pool::shared().workers() == 0) GTEST_SKIP() << "no worker could be started";
+  for (int round = 0; round < 20; ++round) forEachThread("test", 3, [](unsigned) {});
+  bool asleep = false;
+  for (int wait = 0; wait < 200 && !asleep; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    asleep = Pool::shared().asleep() == Pool::shared().workers();
+  }
+  EXPECT_TRUE(asleep) << Pool::shared().asleep() << " of " << Pool::shared().workers() << " workers asleep";
 }
 
 }  // namespace
