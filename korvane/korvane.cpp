@@ -269,7 +269,9 @@ Outcome run(const Source& source, const Sink& sink, bool strict) {
 
 Outcome runKorvane(const Source& source, const Sink& sink, bool strict) {
   try {
-    return run(source, sink, strict);
+    Outcome outcome = run(source, sink, strict);
+    outcome.cases = outcome.status == 0 ? 1 : 0;  // one task an input
+    return outcome;
   } catch (const std::bad_alloc&) {
     return {2, false, "out of memory"};  // short: no allocation
   }

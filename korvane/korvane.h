@@ -18,6 +18,7 @@ struct Outcome {
   std::uint64_t line = 0;         // status 1: the line of the offending item
   std::string warning{};          // status 0: what the reading of the input file passed over, if anything
   std::uint64_t warningLine = 0;  // where, when it stopped early
+  std::uint64_t cases = 0;        // the test cases answered
 };
 
 // Reads n, m, the row and the commands as "%d%d%s%s" reads them and writes

@@ -312,6 +312,7 @@ Outcome runTestCases(Input& in, Output& out, unsigned threads, bool strict) {
       break;
     }
   }
+  outcome.cases = static_cast<std::uint64_t>(testCase - 1);
   if (outcome.status == 0) readFailed(in, strict, outcome);
   if (outcome.status == 0 && outcome.warning.empty() && testCase == 1) {
     outcome.warning = in.bytesRead() == 0 ? "warning: the input holds no test case (it is empty)"

@@ -27,6 +27,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,9 @@ constexpr const char* usage =
     "      --check          compare the answers of each FILE with its output file\n"
     "                       and write nothing: a line an input, then a count\n"
     "  -t, --test           read and check each FILE, and write nothing\n"
+    "  -v, --verbose        say of each input, once answered, its test cases,\n"
+    "                       lines and seconds on standard error\n"
+    "  -q, --quiet          show no progress line on a terminal\n"
     "      --strict         make every warning an error: status 1, or 2 for an\n"
     "                       input file that is missing or cannot be read\n"
     "      --threads=N      use N threads, 0 to 1024 (default, and 0: one a\n"
@@ -233,6 +237,8 @@ struct Options {
   unsigned threads = 0;  // 0: one a processor this process may use
   bool strict = false;   // every warning an error
   bool force = false;    // an existing output replaced
+  bool verbose = false;  // a line an input on standard error
+  bool quiet = false;    // no progress line on a terminal
   Mode mode = Mode::answer;
   const char* output = nullptr;
   const char* outputOption = "--output";  // as typed: -o or --output
@@ -288,6 +294,8 @@ int readOptions(int argc, char** argv, Options& options) {
       {"suffix", required_argument, nullptr, 'S'},
       {"output-dir", required_argument, nullptr, outputFolderOption},
       {"check", no_argument, nullptr, checkOption},
+      {"verbose", no_argument, nullptr, 'v'},
+      {"quiet", no_argument, nullptr, 'q'},
       {"test", no_argument, nullptr, 't'},
       {"strict", no_argument, nullptr, strictOption},
       {"help", no_argument, nullptr, helpOption},
@@ -298,7 +306,7 @@ int readOptions(int argc, char** argv, Options& options) {
   if (argc > 0) argv[0] = const_cast<char*>(program);  // getopt's messages name the program so
   const char* folder = nullptr;                        // the first that could not be entered
   int folderError = 0;
-  for (int c, index = -1; (c = getopt_long(argc, argv, "C:o:fS:t", longOptions, &index)) != -1; index = -1) {
+  for (int c, index = -1; (c = getopt_long(argc, argv, "C:o:fS:tvq", longOptions, &index)) != -1; index = -1) {
     if (c == 'C' && folder == nullptr && ::chdir(optarg) != 0) {
       folder = optarg;
       folderError = errno;
@@ -311,6 +319,8 @@ int readOptions(int argc, char** argv, Options& options) {
       options.outputOption = index >= 0 ? "--output" : "-o";
     } else if (c == 'f') {
       options.force = true;
+    } else if (c == 'v' || c == 'q') {
+      (c == 'v' ? options.verbose : options.quiet) = true;
     } else if (c == 'S' && (*optarg == '\0' || std::strchr(optarg, '/') != nullptr)) {
       sayOf("invalid suffix", optarg, "not empty, and with no '/'");
       return tryHelp();
@@ -439,6 +449,59 @@ int checkTasks(std::vector<Task>& tasks) {
   }
   return -1;
 }
+// The progress line on a terminal: how much of the input at hand is read,
+// and how many inputs are done. Shown once a run has taken a second,
+// rewritten in place at most four times a second, and cleared before any
+// other line is written; nothing of it where standard error is no terminal.
+struct Progress {
+  bool enabled = false;              // standard error is a terminal, and no -q
+  bool shown = false;                // on standard error now
+  std::int64_t begun = 0, last = 0;  // milliseconds
+  std::uint64_t read = 0, size = 0;  // bytes of the input, its size where known
+  std::size_t done = 0, inputs = 0;
+  const char* name = "";
+  std::int64_t started = 0;  // the input's
+  std::uint64_t lines = 0;   // its answers' lines, counted with -v
+
+  static std::int64_t now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+  }
+  void add(std::uint64_t bytes, int fd) {
+    read += bytes;
+    if (!enabled) return;
+    const std::int64_t at = now();
+    if (at - begun < 1000 || at - last < 250) return;
+    struct stat info {};
+    if (size == 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) size = static_cast<std::uint64_t>(info.st_size);
+    if (size > 0) {
+      std::fprintf(stderr, "\r%s: %s %d%% read (%zu of %zu inputs done)\033[K", program, name,
+                   static_cast<int>(std::min<std::uint64_t>(read * 100 / size, 100)), done, inputs);
+    } else {
+      std::fprintf(stderr, "\r%s: %s %.1f MiB read (%zu of %zu inputs done)\033[K", program, name,
+                   static_cast<double>(read) / (1 << 20), done, inputs);
+    }
+    shown = true;
+    last = at;
+  }
+  void clear() {
+    if (shown) std::fputs("\r\033[K", stderr);
+    shown = false;
+  }
+  void begin(const char* input) {
+    name = input;
+    read = size = lines = 0;
+    started = now();
+  }
+  // The line of -v for the input just answered.
+  void say(std::uint64_t cases) const {
+    std::fprintf(stderr, "%s: %s: %llu test case%s, %llu line%s, %.3f s\n", program, name,
+                 static_cast<unsigned long long>(cases), cases == 1 ? "" : "s", static_cast<unsigned long long>(lines),
+                 lines == 1 ? "" : "s", static_cast<double>(now() - started) / 1000);
+  }
+};
+
 // The input of one task: its file (none: -1) and its first block, read
 // before the output is made, so that an input that cannot be read makes
 // none. The source then hands out that block, and reads on from the file.
@@ -448,6 +511,7 @@ struct InputFile {
   std::vector<char>& first;  // the first block, shared by every input
   std::size_t size = 0, at = 0;
   bool replayed = false;
+  Progress& progress;
 };
 
 // Opens the input of `task` and reads its first block; false when it could
@@ -481,7 +545,9 @@ queries::Source fileSource(InputFile& in) {
       in.replayed = in.at == in.size;
       return static_cast<std::ptrdiff_t>(n);  // 0 when the first read found the end
     }
-    return ::read(in.fd, buffer, size);
+    const ssize_t got = ::read(in.fd, buffer, size);
+    if (got > 0) in.progress.add(static_cast<std::uint64_t>(got), in.fd);
+    return got;
   };
 }
 
@@ -798,11 +864,16 @@ int finish(const Task& task, const InputFile& in, const Outcome& outcome, bool s
   return 0;
 }
 
-// The run of one task, its answers going to `sink`.
+// The run of one task, its answers going to `sink`; with -v their lines
+// are counted.
 Outcome run(InputFile& in, const queries::Sink& sink, [[maybe_unused]] const Options& options, bool readable) {
   if (!readable) return {};
+  const queries::Sink counted = [&sink, &lines = in.progress.lines](std::string_view bytes) {
+    lines += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    return sink(bytes);
+  };
   try {
-    return queries::runQueries(fileSource(in), sink, options.threads, options.strict);
+    return queries::runQueries(fileSource(in), options.verbose ? counted : sink, options.threads, options.strict);
   } catch (const std::bad_alloc&) {
     return {2, false, "out of memory"};
   }
@@ -814,6 +885,39 @@ struct Checked {
   int differing = 0, unchecked = 0;
 };
 
+// Answers the task into a comparison with its expected answers (--check):
+// -1, the run's outcome in `outcome`; or the exit status where the task
+// ends here.
+int compare(const Task& task, InputFile& in, const Options& options, bool readable, Expected& expected,
+            Outcome& outcome) {
+  if (task.out == "-") {
+    return report(2, task.inShown.c_str(), "has no file of expected answers beside it: name one with -o");
+  }
+  if ((expected.fd = ::open(task.out.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+    return report(2, task.outShown.c_str(), std::strerror(errno));
+  }
+  const auto compared = [&expected](std::string_view bytes) {
+    expected.compare(bytes);
+    return true;
+  };
+  outcome = run(in, compared, options, readable);
+  expected.end();
+  if (expected.error != 0) outcome = {2, true, std::string("read error: ") + std::strerror(expected.error)};
+  return -1;
+}
+
+// Says what --check found of an input answered to its end: OK, or where
+// its answers first differ from the expected ones.
+void sayChecked(const Task& task, const Expected& expected, Checked& checked) {
+  if (!expected.differs) {
+    std::printf("%s: OK\n", task.inShown.c_str());
+    return;
+  }
+  ++checked.differing;
+  std::printf("%s:%llu: %s\n", task.inShown.c_str(), static_cast<unsigned long long>(expected.line),
+              expected.difference().c_str());
+}
+
 // Answers one task, checks its answers against the expected ones (--check)
 // or only reads it (--test): its exit status.
 int answer(const Task& task, InputFile& in, const Options& options, std::vector<char>& block, Checked& checked) {
@@ -821,39 +925,18 @@ int answer(const Task& task, InputFile& in, const Options& options, std::vector<
   in.error = 0;
   in.at = in.size = 0;
   in.replayed = false;
+  in.progress.begin(task.inShown.c_str());
   // A named input that cannot be opened or read gets no output; only the
   // task input file of fixed name may be missing or unreadable.
   const bool opened = openInput(task, in);
-  const auto closeInput = [&in] {
-    if (in.fd >= 0 && in.fd != STDIN_FILENO) ::close(in.fd);
-  };
-  if (!task.fixed && (!opened || in.error != 0)) {
-    closeInput();
-    return report(2, task.inShown.c_str(), std::strerror(in.error));
-  }
   const bool readable = opened || !(options.strict || inputRequired);
   Expected old{-1, block};
   int status = -1;
   Outcome outcome;
-  if (options.mode == Mode::check) {
-    if (task.out == "-") {
-      status = report(2, task.inShown.c_str(), "has no file of expected answers beside it: name one with -o");
-    } else if ((old.fd = ::open(task.out.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-      status = report(2, task.outShown.c_str(), std::strerror(errno));
-    } else {
-      outcome = run(
-          in, [&old](std::string_view bytes) { return old.compare(bytes), true; }, options, readable);
-      old.end();
-      if (old.error != 0) {
-        outcome = {2, true, std::string("read error: ") + std::strerror(old.error)};
-      } else if (outcome.status == 0 && old.differs) {
-        ++checked.differing;
-        std::printf("%s:%llu: %s\n", task.inShown.c_str(), static_cast<unsigned long long>(old.line),
-                    old.difference().c_str());
-      } else if (outcome.status == 0) {
-        std::printf("%s: OK\n", task.inShown.c_str());
-      }
-    }
+  if (!task.fixed && (!opened || in.error != 0)) {
+    status = report(2, task.inShown.c_str(), std::strerror(in.error));
+  } else if (options.mode == Mode::check) {
+    status = compare(task, in, options, readable, old, outcome);
   } else if (options.mode == Mode::test || (options.strict && (!opened || in.error != 0))) {
     // Nothing written: with --strict, an input that cannot be read leaves
     // the output as it was.
@@ -865,10 +948,15 @@ int answer(const Task& task, InputFile& in, const Options& options, std::vector<
     if (status < 0) outcome = closeOutput(out, run(in, outputSink(out), options, readable));
     if (out.fd >= 0 && out.fd != STDOUT_FILENO) ::close(out.fd);
   }
+  in.progress.clear();
   if (old.fd >= 0) ::close(old.fd);
-  if (status < 0) status = finish(task, in, outcome, options.strict);
+  if (in.fd >= 0 && in.fd != STDIN_FILENO) ::close(in.fd);
+  const bool ran = status < 0;
+  if (ran && options.mode == Mode::check && outcome.status == 0) sayChecked(task, old, checked);
+  if (ran) status = finish(task, in, outcome, options.strict);
+  if (ran && options.verbose) in.progress.say(outcome.cases);
   if (options.mode == Mode::check && status >= 2) ++checked.unchecked;
-  closeInput();
+  ++in.progress.done;
   return status;
 }
 
@@ -894,7 +982,11 @@ int main(int argc, char** argv) {
     if (options.tasks.size() > 1) std::signal(SIGPIPE, SIG_IGN);
     removeUnfinishedOnSignals();
     std::vector<char> first(queries::Input::blockSize), expected(queries::Input::blockSize);
-    InputFile in{-1, 0, first};
+    Progress progress;
+    progress.enabled = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+    progress.begun = progress.enabled ? Progress::now() : 0;
+    progress.inputs = options.tasks.size();
+    InputFile in{-1, 0, first, 0, 0, false, progress};
     int status = 0;
     Checked checked;
     for (const Task& task : options.tasks) status = std::max(status, answer(task, in, options, expected, checked));

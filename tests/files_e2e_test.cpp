@@ -119,8 +119,8 @@ TEST(AllBinaries, ArgumentsAreAnsweredAndNoFileIsTouched) {
       const struct {
         std::string arguments, printed;
       } answered[] = {
-          {"--help", usage},           {"--he", usage},  {"x --help", usage},          {"--help x", usage},
-          {"--version", version},      {"--v", version}, {"extra --version", version}, {"--version --help", version},
+          {"--help", usage},           {"--he", usage},     {"x --help", usage},          {"--help x", usage},
+          {"--version", version},      {"--vers", version}, {"extra --version", version}, {"--version --help", version},
           {"--help --version", usage},
       };
       for (const auto& a : answered) {

@@ -7,6 +7,7 @@
 // answers and --test only reads; compressed inputs and odd file names are
 // named plainly. Each call runs in a scratch folder whose every file is
 // compared afterwards.
+#include <algorithm>
 #include <string>
 
 #include "calls.h"
@@ -250,6 +251,38 @@ TEST(Outputs, AnOutputCutShortBySignalIsRemoved) {
         EXPECT_EQ(got.files, given) << p.name << " " << signal << " " << force;
       }
     }
+  }
+}
+
+TEST(Outputs, VerboseLinesAndAProgressLineOnATerminalAlone) {
+  for (const Program& p : programs) {
+    const Files given = {{"01.in", p.sample}, {"02.in", p.bad}};
+    const Call got = call(p, given, "$P -v 01.in 02.in");
+    const std::string first = p.name + ": 01.in: 1 test case, ";
+    EXPECT_EQ(got.errors.substr(0, first.size()), first) << got.errors;
+    EXPECT_NE(got.errors.find("\n" + p.name + ": 02.in:" + p.badError + "\n" + p.name + ": 02.in: 0 test cases, "),
+              std::string::npos)
+        << got.errors;
+    EXPECT_EQ(std::count(got.errors.begin(), got.errors.end(), '\n'), 3) << got.errors;
+  }
+  // A run of more than a second on a terminal (script(1) gives it one) shows
+  // how far it is, and clears the line at its end; -q keeps it quiet, and
+  // every other test, whose standard error is a file, sees none of it.
+  std::string list = "200000 1\n";
+  for (int i = 0; i < 200000; ++i) list += std::to_string(i * 7919 % 1000000000) + "\n";
+  list += "1?\n";
+  const std::string run = "{ head -c 100000 long.in; sleep 1.2; tail -c +100001 long.in; } | $P --threads=1 ";
+  for (const std::string quiet : {"", "-q "}) {
+    const Call got =
+        call(programs[0], {{"long.in", list}}, "script -qec \"sh -c '" + run + quiet + "- -o out'\" /dev/null");
+    if (quiet.empty()) {
+      EXPECT_TRUE(got.printed.starts_with("\rqueries: (standard input) ")) << got.printed;
+      EXPECT_NE(got.printed.find(" MiB read (0 of 1 inputs done)\033[K"), std::string::npos) << got.printed;
+      EXPECT_TRUE(got.printed.ends_with("\r\033[K")) << got.printed;
+    } else {
+      EXPECT_EQ(got.printed, "");
+    }
+    EXPECT_EQ(got.files.count("out"), 1u);
   }
 }
 

@@ -92,7 +92,9 @@ Outcome run(const Source& source, const Sink& sink) {
 
 Outcome runUmbrix(const Source& source, const Sink& sink) {
   try {
-    return run(source, sink);
+    Outcome outcome = run(source, sink);
+    outcome.cases = outcome.status == 0 ? 1 : 0;  // one task an input
+    return outcome;
   } catch (const std::bad_alloc&) {
     return {2, false, "out of memory"};  // short: no allocation
   }
