@@ -146,6 +146,45 @@ void readStretch(Stretch& stretch, Take take) {
 // numbers keeps buckets of its own.
 unsigned readers(const TestCase& words) { return std::clamp(words.threads, 1u, 16u); }
 
+// Whether every word of `bytes` is in the format: 1 to 9 digits, and '?'
+// too with `wildcards`. The same test as the readings', done apart, so that
+// the next block is read ahead only where the reading surely goes on; with
+// SSE2, 16 bytes at a time.
+bool wordsInFormat(std::string_view bytes, bool wildcards) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  std::size_t length = 0;  // of the word at `p`, so far
+#ifdef TASKS_SSE2
+  std::uint32_t before = 0;  // which of the 16 bytes before are in words
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const std::uint32_t word = ~Input::spaces(v) & 0xffffu;
+    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    std::uint32_t allowed =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit)));
+    if (wildcards) allowed |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+    if ((word & ~allowed) != 0) return false;
+    // Ten word bytes in a row, here or reaching back into the 16 before.
+    const std::uint32_t x = before | word << 16;
+    std::uint32_t run = x & x >> 1;
+    run &= run >> 2;
+    run &= run >> 4;
+    if ((run & x >> 8 & x >> 9) != 0) return false;
+    before = word;
+  }
+  length = static_cast<std::size_t>(std::countl_one(static_cast<std::uint16_t>(before)));
+#endif
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (isSpace(c)) {
+      length = 0;
+    } else if (++length > keyWidth || !(isDigit(c) || (wildcards && c == '?'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads the words of a list of `count` on `parts` threads, a piece of the
 // input at a time, each thread a stretch of the piece cut where whitespace
 // lies: take(k, word, size) takes a word of stretch k, on its thread, and
@@ -153,16 +192,21 @@ unsigned readers(const TestCase& words) { return std::clamp(words.threads, 1u, 1
 // words) is told in order where each stretch's words stand in the list. A
 // piece holds no more bytes than twice the words still to come, and every
 // word takes a byte and a separator at least: so no word past the list is
-// read. Gives the list's words read; the input then stands after them,
+// read. The words are numbers, or patterns with `wildcards`. Gives the
+// list's words read; the input then stands after them,
 // before the piece too small to share, or at a word outside the format,
 // for the usual reading to go on with.
 template <typename Take, typename Took>
-std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, Take take, Took took) {
+std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, bool wildcards, Take take, Took took) {
   std::vector<Stretch> stretches(parts);
   std::int32_t done = 0;
   const Pool::Burst burst;
   while (count - done >= sharedReading.fewest) {
     const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(count - done));
+    // Where the piece needs more than the block holds, the source is read
+    // on only if the words there already are in the format: the reading
+    // stops at one that is not, and reads nothing past it.
+    if (in.buffered() < want && !wordsInFormat(in.ahead(in.buffered()), wildcards)) break;
     std::string_view bytes;
     {
       const Span span("read input");
@@ -184,7 +228,8 @@ std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, Take t
     }
     // Where the list surely goes on past the bytes in the block (a word
     // takes two bytes at least, but the last), the next block is read from
-    // the source while the piece is parsed, as one more part of the job.
+    // the source while the piece is parsed, as one more part of the job,
+    // once that part has found every word in the block in the format.
     // Nothing is read that the reading would not read next.
     const std::size_t after = in.buffered() - cut;
     const bool readAhead = !whole && static_cast<std::size_t>(count - done) > (cut + 1) / 2 + (after + 1) / 2;
@@ -193,7 +238,7 @@ std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, Take t
       if (readAhead) {
         if (k == 0) {
           const Span span("read ahead");
-          in.readAhead();
+          if (wordsInFormat({bytes.data(), cut + after}, wildcards)) in.readAhead();
           return;
         }
         --k;
@@ -238,7 +283,7 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   std::int32_t shared = 0;
   if (deal && words.threads > 1) {
     shared = readOnThreads(
-        in, words.n, readers(words),
+        in, words.n, readers(words), false,
         [&words](unsigned k, const char* word, std::size_t size) {
           std::uint32_t x;
           if (!numberValue(word, size, x)) return false;
@@ -276,7 +321,7 @@ std::int32_t readPatternsOnThreads(Input& in, std::int32_t count, TestCase& word
   };
   std::vector<Codes> codes(readers(words));
   return readOnThreads(
-      in, count, readers(words),
+      in, count, readers(words), true,
       [&codes](unsigned k, const char* word, std::size_t size) {
         std::uint32_t code;
         if (!patternCode(word, size, code)) return false;

@@ -681,6 +681,44 @@ TEST(Queries, ReadErrorMidwayIsAnErrorButNoInputAtAllReadsAsEmpty) {
     }
 }
 
+TEST(Queries, ALongListIsReadNoFurtherThanAWordOutsideTheFormat) {
+  // The next block is read ahead while a piece is parsed only where the
+  // piece holds no word outside the format: with one there, the source is
+  // asked for exactly as many bytes as on one thread.
+  std::mt19937 rng(35);
+  std::string numbers, patterns;
+  for (int i = 0; i < 30000; ++i) numbers += std::to_string(rng() % 1000000000) + (i % 7 == 6 ? "\n" : " ");
+  for (int i = 0; i < 30000; ++i) patterns += std::to_string(rng() % 10000) + "??" + (i % 7 == 6 ? "\n" : " ");
+  const SharedWork shared(2, 1, 0, 512);
+  for (const char* bad : {"x", "1234567890", "12?", "\x01", "5x"}) {
+    for (const bool inPatterns : {false, true}) {
+      if (inPatterns && std::string_view(bad) == "12?") continue;  // a pattern in the format
+      std::string input = "30000 30000\n" + numbers + patterns;
+      const std::size_t at = (inPatterns ? numbers.size() : 0) + 12 + 20000 + rng() % 60000;
+      input.insert(input.find_first_of(" \n", at) + 1, std::string(bad) + " ");
+      const auto handedOut = [&input](unsigned threads) {
+        auto source = textSource(input, 700);
+        std::size_t bytes = 0;
+        std::string output;
+        const Outcome outcome = runQueries(
+            [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+              const std::ptrdiff_t got = source(buffer, size);
+              bytes += static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0));
+              return got;
+            },
+            textSink(output), threads);
+        EXPECT_EQ(outcome.status, 1);
+        return std::pair(bytes, outcome.message);
+      };
+      const auto one = handedOut(1);
+      for (const unsigned threads : {2u, 3u}) {
+        EXPECT_EQ(handedOut(threads), one) << quoted(bad) << (inPatterns ? " among the patterns" : " among the numbers")
+                                           << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
 TEST(Queries, ALongListReadAheadEndsAndFailsWhereTheInputDoes) {
   // A long list read on every thread, the next block read from the source
   // while a piece is parsed: the input ending, or failing, after any of
