@@ -112,8 +112,16 @@ TEST(Outputs, DevicesAndTheStandardStreamsAreWrittenAsEver) {
       EXPECT_EQ(got.errors.find("is the input file"), std::string::npos) << got.errors;
       EXPECT_EQ(got.files, given) << p.name << ": " << command;
     }
+    // With several inputs, a closed standard output is the write error of
+    // the input written there, and the others are answered.
+    Call got =
+        call(p, given, "cp 01.in 02.in && { sleep 0.3; cat 01.in; } | { $P 01.in - 02.in; echo $? >status; } | true");
+    EXPECT_EQ(got.errors, p.name + ": (standard output): Broken pipe\n") << p.name;
+    EXPECT_EQ(got.files,
+              with(given, {{"01.out", p.answer}, {"02.in", p.sample}, {"02.out", p.answer}, {"status", "2\n"}}))
+        << p.name;
     // Standard output appended to a file is not truncated.
-    Call got = call(p, given, "echo header >all.out && $P - <01.in >>all.out");
+    got = call(p, given, "echo header >all.out && $P - <01.in >>all.out");
     EXPECT_EQ(got.files, with(given, {{"all.out", "header\n" + p.answer}})) << p.name;
     // The hint at standard input is for a missing task input file alone.
     got = call(p, given, joined({"ln -s ", p.name, ".in ", p.name, ".in && $P <01.in; rm ", p.name, ".in"}));
