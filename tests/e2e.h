@@ -68,6 +68,19 @@ inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -t 20; ";
 inline constexpr const char* runLimits = "ulimit -f 1048576; ulimit -t 20; ulimit -v 1048576; ";
 #endif
 
+// Skips a test that limits or measures a program's address space where it
+// is not the program's alone: the sanitizers' shadow memory takes far more,
+// and under qemu-user the emulator's own buffers come first.
+#if defined(E2E_SANITIZED)
+#define SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS() \
+  GTEST_SKIP() << "the sanitizers' shadow memory takes far more address space"
+#elif defined(TASKS_EMULATED)
+#define SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS() \
+  GTEST_SKIP() << "under qemu-user the emulator's own buffers take address space first"
+#else
+#define SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS() static_cast<void>(0)
+#endif
+
 // Runs `binary` in a new folder that holds `input` as `inName` (none when
 // nullopt), after `prepare` has had its way with the folder. Standard output
 // and error go to files beside the folder. A run ended by a signal has

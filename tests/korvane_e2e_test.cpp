@@ -124,12 +124,7 @@ TEST(KorvaneBinary, LargeRowsAndCommandStrings) {
 }
 
 TEST(KorvaneBinary, FewBytesARobotAndACleanEndWhenMemoryRunsOut) {
-#ifdef E2E_SANITIZED
-  GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
-#endif
-#ifdef TASKS_EMULATED
-  GTEST_SKIP() << "under qemu-user the limit binds the emulator's own code buffer first";
-#endif
+  SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS();
   // 4 million robots in 10 million cells, two per stretch between
   // obstacles; five steps right take every robot onto an obstacle. Four
   // integers a robot would need more than 60 MiB; the robots fit in 40 MiB

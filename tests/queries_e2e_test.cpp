@@ -149,12 +149,7 @@ TEST(QueriesBinary, TwoHundredThousandDistinctPatterns) {
 }
 
 TEST(QueriesBinary, RunningOutOfMemoryKeepsEarlierAnswers) {
-#ifdef E2E_SANITIZED
-  GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
-#endif
-#ifdef TASKS_EMULATED
-  GTEST_SKIP() << "under qemu-user the limit binds the emulator's own code buffer first";
-#endif
+  SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS();
   // A million patterns need some 9 million nodes: over 100 MiB.
   const ProgramRun run = queries("1 1 5 5\n" + manyDistinctPatterns(1000000), {}, {"", "ulimit -v 32768; "});
   EXPECT_EQ(run.status, 2);
@@ -302,12 +297,7 @@ int threadsWhileWaiting(const std::string& arguments) {
 TEST(QueriesBinary, TwoInputsInOneRunTakeTheAddressSpaceOfOne) {
   // The least address space one large input passes in (to 256 KiB), found
   // by halving; the same input twice in one run passes with 1 MiB more.
-#ifdef E2E_SANITIZED
-  GTEST_SKIP() << "the sanitizers' shadow memory takes no address-space limit";
-#endif
-#ifdef TASKS_EMULATED
-  GTEST_SKIP() << "under qemu-user the limit binds the emulator's own code buffer first";
-#endif
+  SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS();
   std::mt19937 rng(11);
   std::string big = "300000 30000\n";
   for (int i = 0; i < 300000; ++i) big += std::to_string(rng() % 1000000000) + "\n";
@@ -330,12 +320,7 @@ TEST(QueriesBinary, MoreThreadsTakeLittleMoreAddressSpace) {
   // every thread: its workers' allocations come from the one arena, so a
   // worker adds its stack and its share of the work, not an arena of
   // 64 MiB of address space.
-#ifdef E2E_SANITIZED
-  GTEST_SKIP() << "the sanitizers' shadow memory takes far more address space";
-#endif
-#ifdef TASKS_EMULATED
-  GTEST_SKIP() << "under qemu-user each thread takes the emulator's address space too";
-#endif
+  SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS();
   std::mt19937 rng(3);
   std::string big = "300000 40000\n";
   for (int i = 0; i < 300000; ++i) big += std::to_string(rng() % 1000000000) + "\n";
