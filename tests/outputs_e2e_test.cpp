@@ -282,7 +282,7 @@ TEST(Outputs, VerboseLinesAndAProgressLineOnATerminalAlone) {
   const std::string run = "{ head -c 100000 long.in; sleep 1.2; tail -c +100001 long.in; } | $P --threads=1 ";
   for (const std::string quiet : {"", "-q "}) {
     const Call got =
-        call(programs[0], {{"long.in", list}}, "script -qec \"sh -c '" + run + quiet + "- -o out'\" /dev/null");
+        call(programs[0], {{"long.in", list}}, joined({"script -qec \"sh -c '", run, quiet, "- -o out'\" /dev/null"}));
     if (quiet.empty()) {
       EXPECT_TRUE(got.printed.starts_with("\rqueries: (standard input) ")) << got.printed;
       EXPECT_NE(got.printed.find(" MiB read (0 of 1 inputs done)\033[K"), std::string::npos) << got.printed;

@@ -693,7 +693,9 @@ TEST(Queries, ALongListIsReadNoFurtherThanAWordOutsideTheFormat) {
   for (const char* bad : {"x", "1234567890", "12?", "\x01", "5x"}) {
     for (const bool inPatterns : {false, true}) {
       if (inPatterns && std::string_view(bad) == "12?") continue;  // a pattern in the format
-      std::string input = "30000 30000\n" + numbers + patterns;
+      std::string input = "30000 30000\n";
+      input += numbers;
+      input += patterns;
       const std::size_t at = (inPatterns ? numbers.size() : 0) + 12 + 20000 + rng() % 60000;
       input.insert(input.find_first_of(" \n", at) + 1, std::string(bad) + " ");
       const auto handedOut = [&input](unsigned threads) {
