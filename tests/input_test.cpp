@@ -120,7 +120,7 @@ TEST(Input, TheProgramsShareOneReaderAndWriter) {
       text.replace(at, 10 + program.size(), "namespace PROGRAM");
     return text;
   };
-  for (const char* file : {"input.h", "output.h"}) {
+  for (const char* file : {"input.h", "output.h", "files.h"}) {
     ASSERT_FALSE(source("queries", file).empty());
     EXPECT_EQ(source("korvane", file), source("queries", file)) << file;
     EXPECT_EQ(source("umbrix", file), source("queries", file)) << file;
