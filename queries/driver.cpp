@@ -271,6 +271,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
 }  // namespace
 
 std::int32_t patternsPerBatch = 1 << 20;
+std::size_t keptCountersFrom = std::size_t{1} << 17;
 DirectLimits directLimits;
 ThreadLimits threadLimits;
 
@@ -340,13 +341,17 @@ Outcome runQueries(const Source& source, const Sink& sink, unsigned threads, boo
     outcome = {2, false, "out of memory"};  // before the first test case, or in saying where
   }
   // What the run kept from one test case to the next is given back, and
-  // the free memory with it: a process that answers several inputs holds
-  // what the largest needs, not more for each.
-  releaseScratch();
-  releaseTrie();
+  // the free memory with it, where it is large: a process that answers
+  // several inputs holds what the largest needs, not more for each. Small
+  // runs keep it: trimming the heap after each of many small inputs made
+  // a run of them twice as slow.
+  if (cnt.capacity() >= keptCountersFrom) {
+    releaseScratch();
+    releaseTrie();
 #ifdef __GLIBC__
-  malloc_trim(0);
+    malloc_trim(0);
 #endif
+  }
   return outcome;
 }
 

@@ -25,6 +25,9 @@ struct Outcome {
 // The most patterns of a test case answered at once: memory holds the trie
 // of one batch, whatever the pattern count. Tests lower it.
 extern std::int32_t patternsPerBatch;
+// The run gives back its trie and fill memory at its end where it kept
+// this many counters or more (1 MiB of them); tests lower it.
+extern std::size_t keptCountersFrom;
 // Which test cases are counted pair by pair, without a trie: those of a few
 // numbers, whatever their patterns, and those of a few pairs. Tests set
 // them to take either path.

@@ -299,9 +299,9 @@ TEST(QueriesBinary, TwoInputsInOneRunTakeTheAddressSpaceOfOne) {
   // by halving; the same input twice in one run passes with 1 MiB more.
   SKIP_WHERE_THE_ADDRESS_SPACE_IS_NOT_THE_PROGRAMS();
   std::mt19937 rng(11);
-  std::string big = "300000 30000\n";
+  std::string big = "300000 100000\n";  // a trie of over 2^17 nodes: its memory is given back
   for (int i = 0; i < 300000; ++i) big += std::to_string(rng() % 1000000000) + "\n";
-  for (int i = 0; i < 30000; ++i) big += std::to_string(rng() % 100000) + "??\n";
+  for (int i = 0; i < 100000; ++i) big += std::to_string(rng() % 10000000) + "??\n";
   const auto passes = [&big](long kib, const char* inputs) {
     const Prepare copy = [](const std::filesystem::path& dir) {
       std::filesystem::copy_file(dir / "queries.in", dir / "again.in");
