@@ -185,76 +185,101 @@ bool wordsInFormat(std::string_view bytes, bool wildcards) {
   return true;
 }
 
+// A piece of a list read on threads: its bytes, cut after their last
+// whole word, and whether the input ends there.
+struct Piece {
+  std::string_view bytes;
+  bool inputEnds = false;
+};
+
+// The next piece of a list of which `left` words are still to come: empty
+// where the list is too short to share, where the block's words are not
+// all in the format and the piece needs more (the source is then read no
+// further), or where one word fills it. A piece holds no more bytes than
+// twice the words to come, and every word takes a byte and a separator at
+// least: so no word past the list is in it.
+Piece nextPiece(Input& in, std::int32_t left, bool wildcards) {
+  if (left < sharedReading.fewest) return {};
+  const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(left));
+  if (in.buffered() < want && !wordsInFormat(in.ahead(in.buffered()), wildcards)) return {};
+  Piece piece;
+  {
+    const Span span("read input");
+    piece.bytes = in.ahead(want);
+  }
+  // A word cut by the piece's end waits for the next piece, but where the
+  // input ends there, the last word is whole.
+  piece.inputEnds = piece.bytes.size() < want;
+  std::string_view& bytes = piece.bytes;
+  while (!piece.inputEnds && !bytes.empty() && !isSpace(static_cast<unsigned char>(bytes.back())))
+    bytes.remove_suffix(1);
+  return piece;
+}
+
+// Cuts the piece into one stretch a thread, each starting where whitespace
+// lies, so that a word goes with its start.
+void cutIntoStretches(std::string_view piece, std::vector<Stretch>& stretches) {
+  const auto parts = stretches.size();
+  const char* from = piece.data();
+  const char* const last = piece.data() + piece.size();
+  for (std::size_t k = 0; k < parts; ++k) {
+    const char* to = k + 1 == parts ? last : std::max(from, piece.data() + piece.size() * (k + 1) / parts);
+    while (to != last && !isSpace(static_cast<unsigned char>(*to))) ++to;
+    stretches[k] = {from, to, nullptr, 0};
+    from = to;
+  }
+}
+
+// Whether the list surely goes on past the bytes in the block (a word
+// takes two bytes at least, but the last), so that the next block can be
+// read from the source while the piece is parsed: nothing is then read
+// that the reading would not read next.
+bool goesOnPastTheBlock(const Input& in, const Piece& piece, std::int32_t left) {
+  if (piece.inputEnds) return false;
+  const std::size_t cut = piece.bytes.size();
+  const std::size_t after = in.buffered() - cut;
+  return static_cast<std::size_t>(left) > (cut + 1) / 2 + (after + 1) / 2;
+}
+
 // Reads the words of a list of `count` on `parts` threads, a piece of the
-// input at a time, each thread a stretch of the piece cut where whitespace
-// lies: take(k, word, size) takes a word of stretch k, on its thread, and
+// input at a time (nextPiece), each thread a stretch of the piece:
+// take(k, word, size) takes a word of stretch k, on its thread, and
 // refuses one outside the format; then, on this thread, took(k, first,
-// words) is told in order where each stretch's words stand in the list. A
-// piece holds no more bytes than twice the words still to come, and every
-// word takes a byte and a separator at least: so no word past the list is
-// read. The words are numbers, or patterns with `wildcards`. Gives the
-// list's words read; the input then stands after them,
-// before the piece too small to share, or at a word outside the format,
-// for the usual reading to go on with.
+// words) is told in order where each stretch's words stand in the list.
+// The words are numbers, or patterns with `wildcards`. Gives the list's
+// words read; the input then stands after them, before the piece too
+// small to share, or at a word outside the format, for the usual reading
+// to go on with.
 template <typename Take, typename Took>
 std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, bool wildcards, Take take, Took took) {
   std::vector<Stretch> stretches(parts);
   std::int32_t done = 0;
   const Pool::Burst burst;
-  while (count - done >= sharedReading.fewest) {
-    const std::size_t want = std::min(sharedReading.piece, 2 * static_cast<std::size_t>(count - done));
-    // Where the piece needs more than the block holds, the source is read
-    // on only if the words there already are in the format: the reading
-    // stops at one that is not, and reads nothing past it.
-    if (in.buffered() < want && !wordsInFormat(in.ahead(in.buffered()), wildcards)) break;
-    std::string_view bytes;
-    {
-      const Span span("read input");
-      bytes = in.ahead(want);
-    }
-    // A word cut by the piece's end waits for the next piece, but where the
-    // input ends there, the last word is whole.
-    const bool whole = bytes.size() < want;
-    std::size_t cut = bytes.size();
-    while (!whole && cut > 0 && !isSpace(static_cast<unsigned char>(bytes[cut - 1]))) --cut;
-    if (cut == 0) break;  // a word as long as the piece
-    const char* from = bytes.data();
-    const char* const last = bytes.data() + cut;
-    for (unsigned k = 0; k < parts; ++k) {
-      const char* to = k + 1 == parts ? last : std::max(from, bytes.data() + cut * (k + 1) / parts);
-      while (to != last && !isSpace(static_cast<unsigned char>(*to))) ++to;  // the word goes with its start
-      stretches[k] = {from, to, nullptr, 0};
-      from = to;
-    }
-    // Where the list surely goes on past the bytes in the block (a word
-    // takes two bytes at least, but the last), the next block is read from
-    // the source while the piece is parsed, as one more part of the job,
-    // once that part has found every word in the block in the format.
-    // Nothing is read that the reading would not read next.
-    const std::size_t after = in.buffered() - cut;
-    const bool readAhead = !whole && static_cast<std::size_t>(count - done) > (cut + 1) / 2 + (after + 1) / 2;
+  for (Piece piece; !(piece = nextPiece(in, count - done, wildcards)).bytes.empty();) {
+    cutIntoStretches(piece.bytes, stretches);
+    // The read ahead is one more part of the job, done once that part has
+    // found every word in the block in the format.
+    const bool readAhead = goesOnPastTheBlock(in, piece, count - done);
+    const std::string_view block(piece.bytes.data(), in.buffered());
     if (readAhead) in.makeRoomAhead();
     forEachPart("read words", parts + readAhead, parts, [&](unsigned k) {
-      if (readAhead) {
-        if (k == 0) {
-          const Span span("read ahead");
-          if (wordsInFormat({bytes.data(), cut + after}, wildcards)) in.readAhead();
-          return;
-        }
-        --k;
+      if (readAhead && k == 0) {
+        const Span span("read ahead");
+        if (wordsInFormat(block, wildcards)) in.readAhead();
+        return;
       }
+      k -= readAhead;
       readStretch(stretches[k], [&take, k](const char* word, std::size_t size) { return take(k, word, size); });
     });
     for (unsigned k = 0; k < parts; ++k) {
-      const Stretch& stretch = stretches[k];
-      took(k, done, stretch.words);
-      done += stretch.words;
-      if (stretch.bad != nullptr) {
-        in.skipTo(stretch.bad);
+      took(k, done, stretches[k].words);
+      done += stretches[k].words;
+      if (stretches[k].bad != nullptr) {
+        in.skipTo(stretches[k].bad);
         return done;
       }
     }
-    in.skipTo(last);
+    in.skipTo(piece.bytes.data() + piece.bytes.size());
   }
   return done;
 }
