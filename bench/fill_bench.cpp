@@ -57,7 +57,7 @@ void perNumberSweep(benchmark::State& state, const char* name) {
 void fastFill(benchmark::State& state, const char* name) {
   const Case c = load(name);
   for (auto _ : state) {
-    std::vector<std::uint32_t> numbers = c.numbers;
+    Numbers numbers(c.numbers.begin(), c.numbers.end());
     fillCounters(numbers, 0);
     benchmark::DoNotOptimize(cnt.data());
   }

@@ -99,7 +99,8 @@ class Buckets {
   // the buckets. The blocks are copied out and given back first: a
   // bucket's sort then needs a second buffer of its size, and the peak
   // stays twice the items, however many fall in one bucket.
-  void sortInto(std::vector<std::uint32_t>& out, unsigned threads) {
+  template <typename Vector>
+  void sortInto(Vector& out, unsigned threads) {
     constexpr std::size_t count = std::size_t{1} << topBits;
     std::vector<std::size_t> start(count + 1);
     for (std::size_t k = 0; k < count; ++k) {

@@ -247,9 +247,9 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::u
     if (isSmall(words)) {
       if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
     } else if (dealt) {
-      takeSortedNumbers(words.numbers, words.missingNumbers);
+      takeSortedNumbers(words.numbers, words.missingNumbers, threads);
     } else {
-      sortNumbers(words.numbers, words.missingNumbers);
+      sortNumbers(words.numbers, words.missingNumbers, threads);
     }
   }
   while (got == Reading::testCase && words.patternsRead < words.m && !out.failed()) {

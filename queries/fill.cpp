@@ -40,6 +40,7 @@
 #include <atomic>
 #include <bit>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <utility>
 
@@ -161,24 +162,43 @@ RootIndex rootIndex;
 
 // Indexes the sorted `list` of `size`, key(x) its values: by as many first
 // digits as `fillThresholds.indexDigits` says, or by the count, an index
-// entry for at least 8 of the list's (at most 10^7 entries).
+// entry for at least 8 of the list's (at most 10^7 entries). A long list
+// is indexed on `threads` threads, each a stretch of it; `distinct` is
+// then the count of its distinct values.
 template <typename T, typename KeyOf>
-void indexRoot(const T* list, std::size_t size, KeyOf key) {
+void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads, std::size_t* distinct = nullptr) {
   int digits = fillThresholds.indexDigits;
   if (digits < 0) {
     digits = 0;
     while (digits < 7 && std::uint64_t{pow10[static_cast<std::size_t>(digits) + 1]} * 8 <= size) ++digits;
   }
   rootIndex.digits = 0;  // until the index is whole: making it may fail
-  rootIndex.at.resize(digits == 0 ? 0 : std::size_t{pow10[static_cast<std::size_t>(digits)]} + 1);
+  const std::size_t slots = digits == 0 ? 0 : std::size_t{pow10[static_cast<std::size_t>(digits)]} + 1;
+  rootIndex.at.resize(slots);
   rootIndex.begin = list;
   rootIndex.end = list + size;
-  rootIndex.step = pow10[keyWidth - static_cast<std::size_t>(digits)];
-  std::size_t i = 0;
-  for (std::size_t v = 0; v < rootIndex.at.size(); ++v) {
-    while (i < size && key(list[i]) < v * rootIndex.step) ++i;
-    rootIndex.at[v] = static_cast<std::uint32_t>(i);
-  }
+  const std::uint64_t step = pow10[keyWidth - static_cast<std::size_t>(digits)];
+  rootIndex.step = static_cast<std::uint32_t>(step);
+  const unsigned parts = size >= fillThresholds.shareFrom ? threads : 1;
+  std::vector<std::size_t> counts(parts);
+  // at[v] is the first entry of value v * step or more: each stretch sets
+  // those whose first entry lies in it, the last stretch those past the
+  // list too.
+  forEachThread("index numbers", parts, [&](unsigned k) {
+    const std::size_t from = size * k / parts;
+    const std::size_t to = size * (k + 1) / parts;
+    std::size_t v = from == 0 ? 0 : key(list[from - 1]) / step + 1;
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      count += i == 0 || key(list[i]) != key(list[i - 1]);
+      for (; v < slots && v * step <= key(list[i]); ++v) rootIndex.at[v] = static_cast<std::uint32_t>(i);
+    }
+    if (to == size)
+      std::fill(rootIndex.at.begin() + static_cast<std::ptrdiff_t>(std::min(v, slots)), rootIndex.at.end(),
+                static_cast<std::uint32_t>(size));
+    counts[k] = count;
+  });
+  if (distinct != nullptr) *distinct = std::accumulate(counts.begin(), counts.end(), std::size_t{0});
   rootIndex.digits = digits;
 }
 
@@ -513,25 +533,27 @@ void fillShared(unsigned threads) {
 
 FillThresholds fillThresholds;
 
-void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
+void sortNumbers(Numbers& numbers, std::uint32_t extraZeros, unsigned threads) {
   if (numbers.size() < 256) {
     std::sort(numbers.begin(), numbers.end());
   } else {
-    std::vector<std::uint32_t> spare;
+    Numbers spare;
     std::vector<std::size_t> counts;
     internal::radixSort(numbers, spare, counts, 0, numberBits, [](std::uint32_t x) { return x; });
   }
-  takeSortedNumbers(numbers, extraZeros);
+  takeSortedNumbers(numbers, extraZeros, threads);
 }
 
-void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros) {
+void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros, unsigned threads) {
   Scratch& first = scratch(0);
   Reach& root = first.reach[0];
   root.table = nullptr;
   root.narrow = nullptr;
   root.runs.clear();
+  // The numbers indexed where they lie, which also counts their values.
   std::size_t distinct = 0;
-  for (std::size_t i = 0; i < numbers.size(); ++i) distinct += i == 0 || numbers[i] != numbers[i - 1];
+  indexRoot(
+      numbers.data(), numbers.size(), [](std::uint32_t x) { return x; }, threads, &distinct);
   if (distinct * 2 > numbers.size()) {
     // Mostly distinct: the numbers stay where they are, each one entry of a
     // plain run, and the zeros that the input lacked are one entry apart.
@@ -539,7 +561,6 @@ void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t 
     if (extraZeros > 0) root.runs.push_back({&first.zeros, &first.zeros + 1, nullptr, nullptr, 0, 0});
     if (!numbers.empty())
       root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
-    indexRoot(numbers.data(), numbers.size(), [](std::uint32_t x) { return x; });
     return;
   }
   // Repeated values: one entry a value, in no more memory than the numbers.
@@ -557,7 +578,8 @@ void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t 
     }
   }
   root.runs.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr, nullptr, 0, 0});
-  indexRoot(sorted.data(), sorted.size(), [](const Entry& e) { return e.value; });
+  indexRoot(
+      sorted.data(), sorted.size(), [](const Entry& e) { return e.value; }, threads);
 }
 
 void fillCounters(unsigned threads) {
@@ -582,8 +604,8 @@ void releaseScratch() {
   rootIndex = RootIndex{};
 }
 
-void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads) {
-  sortNumbers(numbers, extraZeros);
+void fillCounters(Numbers& numbers, std::uint32_t extraZeros, unsigned threads) {
+  sortNumbers(numbers, extraZeros, threads);
   fillCounters(threads);
 }
 

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "trie.h"
 
 namespace queries {
 
@@ -29,15 +32,16 @@ extern FillThresholds fillThresholds;
 // 0 to 999 999 999, sorted here, and read by the fills where they lie, so
 // they must stay as they are until the last) plus `extraZeros` numbers 0.
 // The total count must fit in 32 bits.
-void sortNumbers(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
+// On up to `threads` threads, where they are many.
+void sortNumbers(Numbers& numbers, std::uint32_t extraZeros, unsigned threads = 1);
 // The same for numbers already sorted.
-void takeSortedNumbers(const std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros);
+void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros, unsigned threads = 1);
 // Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number
 // that sortNumbers (or takeSortedNumbers) took, on up to `threads` threads;
 // the counters are the same whatever their number.
 void fillCounters(unsigned threads = 1);
 // Both at once.
-void fillCounters(std::vector<std::uint32_t>& numbers, std::uint32_t extraZeros, unsigned threads = 1);
+void fillCounters(Numbers& numbers, std::uint32_t extraZeros, unsigned threads = 1);
 // Gives back the fill's scratch memory, which is otherwise kept for the
 // next test case; the next fill makes it anew. The numbers taken go too.
 void releaseScratch();

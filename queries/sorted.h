@@ -24,9 +24,9 @@ namespace queries::internal {
 // Sorts `items` by the bits [low, low + bits) of `key(x)`, using `spare` as
 // the second buffer and `start` for the histograms (both kept by a caller
 // that sorts often, so that a sort allocates nothing).
-template <typename T, typename KeyOf>
-void radixSort(std::vector<T>& items, std::vector<T>& spare, std::vector<std::size_t>& start, int low, int bits,
-               KeyOf key) {
+template <typename Vector, typename KeyOf>
+void radixSort(Vector& items, Vector& spare, std::vector<std::size_t>& start, int low, int bits, KeyOf key) {
+  using T = typename Vector::value_type;
   const int passes = std::max(1, (bits + 10) / 11);
   const int width = (bits + passes - 1) / passes;
   const std::size_t buckets = std::size_t{1} << width;

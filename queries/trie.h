@@ -59,6 +59,10 @@ struct UninitialisedAllocator : std::allocator<T> {
 
 }  // namespace internal
 
+// A test case's numbers: their reading and their sorts write every one, so
+// they are not cleared first either.
+using Numbers = std::vector<std::uint32_t, internal::UninitialisedAllocator<std::uint32_t>>;
+
 // An inner node (depth 0 to 8): its children are the ids from `first` on,
 // one for each slot set in `mask`, in slot order.
 struct Node {

@@ -17,9 +17,9 @@ namespace queries {
 // patterns being answered; and how many words of each the input no longer
 // held.
 struct TestCase {
-  int index = 0;                       // counted from 1
-  std::int32_t n = 0, m = 0;           // the counts as read
-  std::vector<std::uint32_t> numbers;  // values, in input order unless dealt
+  int index = 0;              // counted from 1
+  std::int32_t n = 0, m = 0;  // the counts as read
+  Numbers numbers;            // values, in input order unless dealt
   // Set by the reader's caller: a number count at least this large has the
   // numbers dealt into `buckets` as they are read (`dealt` then says so),
   // for the caller to sort into `numbers`, which is left empty; on

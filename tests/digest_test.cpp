@@ -120,7 +120,7 @@ TEST(Digest, FillCountersUnderEverySettingAndThreadCount) {
   for (const FillThresholds& setting : fillSettings) {
     fillThresholds = setting;
     buildTrieFromKeys(views);
-    std::vector<std::uint32_t> sorted = numbers;
+    Numbers sorted(numbers.begin(), numbers.end());
     fillCounters(sorted, zeros);
     const std::string one = counters();
     if (first.empty()) first = one;

@@ -30,7 +30,8 @@ void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector
   const auto counters = [] { return std::vector<std::int64_t>(cnt.begin(), cnt.begin() + sz); };
   const std::vector<std::int64_t> expected = counters();
   std::fill(cnt.begin(), cnt.end(), 0);
-  fillCounters(numbers, zeros);
+  Numbers sorted(numbers.begin(), numbers.end());
+  fillCounters(sorted, zeros);
   ASSERT_EQ(counters(), expected) << label;
   // Shared out between 2, 3 or 8 threads, split at a depth of 1 to 9: each
   // call takes the next of these settings, so that the many calls of a test
@@ -44,6 +45,7 @@ void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector
   fillThresholds.shareFrom = 0;
   fillThresholds.splitDepth = depth;
   std::fill(cnt.begin(), cnt.end(), 0);
+  takeSortedNumbers(sorted, zeros, threads);  // indexed on the threads too
   fillCounters(threads);
   fillThresholds = saved;
   ASSERT_EQ(counters(), expected) << label << ", " << threads << " threads split at depth " << depth;
