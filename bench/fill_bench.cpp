@@ -5,44 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "fill.h"
+#include "fill_case.h"
 #include "sweep.h"
 #include "trie.h"
-#include "workload.h"
 
 namespace {
 
 using namespace queries;
-
-struct Case {
-  std::vector<std::uint32_t> numbers;
-};
-
-// Builds the workload's trie and returns its numbers.
-Case load(const char* name) {
-  const Workload& w = *std::find_if(workloads().begin(), workloads().end(),
-                                    [name](const Workload& x) { return std::string(x.name) == name; });
-  const std::string text = makeInput(w);
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find_first_of(" \n", at);
-    if (end > at) words.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  Case c;
-  for (int i = 0; i < w.numbers; ++i) {
-    c.numbers.push_back(static_cast<std::uint32_t>(std::stoul(words[2 + i])));
-  }
-  // The pattern words of the workload are nine characters long: keys.
-  std::vector<std::string> keys(words.begin() + 2 + w.numbers, words.begin() + 2 + w.numbers + w.patterns);
-  for (std::string& key : keys) std::replace(key.begin(), key.end(), '?', ':');
-  buildTrieFromKeys(std::vector<std::string_view>(keys.begin(), keys.end()));
-  return c;
-}
 
 void perNumberSweep(benchmark::State& state, const char* name) {
   const Case c = load(name);

@@ -50,6 +50,13 @@
 #include "trace.h"
 #include "trie.h"
 
+// The benchmark's counts of what the fill does; nothing in other builds.
+#ifdef QUERIES_FILL_COUNTS
+#define COUNTED(pos, field, n) (fillCounts.depth[static_cast<std::size_t>(pos)].field += (n))
+#else
+#define COUNTED(pos, field, n) static_cast<void>(0)
+#endif
+
 namespace queries {
 
 namespace {
@@ -392,6 +399,11 @@ std::array<std::uint64_t, 10> cutByDigit(Scratch& s, int pos) {
   here.parts.clear();
   const bool indexed = pos < rootIndex.digits;
   for (const Run& r : here.runs) {
+#ifdef QUERIES_FILL_COUNTS
+    const bool lookedUp = indexed && (r.plain() ? rootIndex.holds(r.first, r.last) : rootIndex.holds(r.begin, r.end));
+    COUNTED(pos, searched, lookedUp ? 0 : 9);
+    COUNTED(pos, lookedUp, lookedUp ? 9 : 0);
+#endif
     if (r.plain()) {
       const std::uint32_t* from = r.first;
       for (std::uint32_t d = 0; d < 10; ++d) {
@@ -440,6 +452,31 @@ void countChildren(const Row& row, int pos, const std::array<std::uint64_t, 10>&
 
 void fillNode(Scratch& s, NodeId v, int pos);
 
+// For the benchmark's counts: the distinct values that reach a wildcard
+// child of depth pos, from its table or its runs.
+#ifdef QUERIES_FILL_COUNTS
+void countReach(const Reach& reach, int pos, int digit) {
+  if (digit >= 0) return;
+  COUNTED(pos, wildcards, 1);
+  const std::size_t values = pow10[keyWidth - pos];
+  std::uint64_t distinct = 0;
+  if (reach.table != nullptr || reach.narrow != nullptr) {
+    for (std::size_t x = 0; x < values; ++x) {
+      distinct +=
+          reach.table != nullptr ? reach.table[x + 1] != reach.table[x] : reach.narrow[x + 1] != reach.narrow[x];
+    }
+  } else {
+    std::vector<std::uint32_t> all;
+    for (const Run& r : reach.runs) r.forEach([&all](std::uint32_t x, std::uint32_t) { all.push_back(x); });
+    std::sort(all.begin(), all.end());
+    distinct = static_cast<std::uint64_t>(std::unique(all.begin(), all.end()) - all.begin());
+  }
+  COUNTED(pos, distinct, distinct);
+}
+#else
+void countReach(const Reach&, int, int) {}
+#endif
+
 // Hands the child of the node at depth pos its numbers, those of `digit`
 // (-1: of every digit, for the wildcard child), and fills below it.
 void descend(Scratch& s, NodeId child, int pos, int digit) {
@@ -450,6 +487,8 @@ void descend(Scratch& s, NodeId child, int pos, int digit) {
   if (here.dense()) {
     next.table = childTable(here.table, unit, digit, s.tables[pos + 1]);
     next.narrow = childTable(here.narrow, unit, digit, s.narrow[pos + 1]);
+    COUNTED(pos + 1, summed, digit < 0 ? unit + 1 : 0);
+    countReach(next, pos + 1, digit);
     fillNode(s, child, pos + 1);
     return;
   }
@@ -467,9 +506,17 @@ void descend(Scratch& s, NodeId child, int pos, int digit) {
     weight += here.parts[k].weight();
   }
   if (next.runs.empty()) return;
-  if (size <= fillThresholds.sweepBelow && sweepEach(next.runs, child, pos + 1, writes(s, pos + 1))) return;
+  countReach(next, pos + 1, digit);
+  if (size <= fillThresholds.sweepBelow && sweepEach(next.runs, child, pos + 1, writes(s, pos + 1))) {
+    COUNTED(pos + 1, swept, size);
+    return;
+  }
   if (next.runs.size() > 1 && size < fillThresholds.shortRun * next.runs.size()) {
-    if (unit <= maxTable && size * fillThresholds.denseRatio >= unit) {
+    const bool intoTable = unit <= maxTable && size * fillThresholds.denseRatio >= unit;
+    COUNTED(pos + 1, added, intoTable ? size : 0);
+    COUNTED(pos + 1, cleared, intoTable ? unit + 1 : 0);
+    COUNTED(pos + 1, merged, intoTable ? 0 : size);
+    if (intoTable) {
       if (weight < std::min<std::uint32_t>(fillThresholds.narrowBelow, 1 << 16)) {
         next.narrow = mergeIntoTable(next.runs, unit, s.narrow[pos + 1]);
       } else {
@@ -485,6 +532,8 @@ void descend(Scratch& s, NodeId child, int pos, int digit) {
 // Fills the counters of the children of v (depth pos < 9) and below, from
 // the numbers that reach v (s.reach[pos]).
 void fillNode(Scratch& s, NodeId v, int pos) {
+  COUNTED(pos, dense, s.reach[pos].dense() ? 1 : 0);
+  COUNTED(pos, sparse, s.reach[pos].dense() ? 0 : 1);
   const Row row = rowOf(v);
   prefetchChildren(row, pos);
   const std::array<std::uint64_t, 10> weight = cutByDigit(s, pos);
@@ -532,6 +581,9 @@ void fillShared(unsigned threads) {
 }  // namespace
 
 FillThresholds fillThresholds;
+#ifdef QUERIES_FILL_COUNTS
+FillCounts fillCounts;
+#endif
 
 void sortNumbers(Numbers& numbers, std::uint32_t extraZeros, unsigned threads) {
   if (numbers.size() < 256) {
@@ -589,7 +641,10 @@ void fillCounters(unsigned threads) {
   if (size == 0) return;
   root.table = nullptr;
   root.narrow = nullptr;
-  if (size <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) return;
+  if (size <= fillThresholds.sweepBelow && sweepEach(root.runs, 0, 0)) {
+    COUNTED(0, swept, size);
+    return;
+  }
   if (threads > 1 && size >= fillThresholds.shareFrom && fillThresholds.splitDepth > 0) {
     fillShared(threads);
   } else {

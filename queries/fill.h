@@ -1,6 +1,7 @@
 // Filling the counters of the whole trie from all numbers at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,28 @@ struct FillThresholds {
   std::size_t shareFrom = 1 << 14;
 };
 extern FillThresholds fillThresholds;
+
+#ifdef QUERIES_FILL_COUNTS
+// What the fill did, depth by depth: counted only in builds that define
+// QUERIES_FILL_COUNTS (the benchmark's bench/fill_counts.cpp), and right
+// only for a fill on one thread. Each count is of the nodes of that depth.
+struct FillCounts {
+  struct AtDepth {
+    std::uint64_t sparse = 0, dense = 0;  // nodes filled from runs, from a table
+    std::uint64_t wildcards = 0;          // wildcard children among them
+    std::uint64_t distinct = 0;           // distinct values that reach the wildcard children
+    std::uint64_t searched = 0;           // cuts found by binary search
+    std::uint64_t lookedUp = 0;           // cuts found in the root's index
+    std::uint64_t merged = 0;             // entries merged into a list
+    std::uint64_t added = 0;              // entries added into a new table
+    std::uint64_t cleared = 0;            // values of the new tables, each cleared and summed
+    std::uint64_t summed = 0;             // values of wildcard children's tables, each a sum of ten
+    std::uint64_t swept = 0;              // entries swept through `rec` from a node of this depth
+  };
+  std::array<AtDepth, keyWidth + 1> depth{};
+};
+extern FillCounts fillCounts;
+#endif
 
 // Takes the numbers of a test case for the fills to come: `numbers` (values
 // 0 to 999 999 999, sorted here, and read by the fills where they lie, so
