@@ -33,6 +33,8 @@
 // fills; the root's index, 4 bytes for at least 8 numbers.
 // Tested against per-number `rec` sweeps, under every setting of the
 // thresholds and on 2, 3 and 8 threads, in tests/queries_fill_test.cpp.
+// Its work is counted, depth by depth, in the benchmark's build alone
+// (bench/fill_counts.cpp).
 #include "fill.h"
 
 #include <algorithm>
