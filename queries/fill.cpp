@@ -188,7 +188,9 @@ void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads, std
   rootIndex.end = list + size;
   const std::uint64_t step = pow10[keyWidth - static_cast<std::size_t>(digits)];
   rootIndex.step = static_cast<std::uint32_t>(step);
-  const unsigned parts = size >= fillThresholds.shareFrom ? threads : 1;
+  // An empty list in one part: parts that all end where the list ends
+  // would all write the index past it.
+  const unsigned parts = size > 0 && size >= fillThresholds.shareFrom ? threads : 1;
   std::vector<std::size_t> counts(parts);
   // at[v] is the first entry of value v * step or more: each stretch sets
   // those whose first entry lies in it, the last stretch those past the
