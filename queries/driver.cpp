@@ -221,7 +221,7 @@ Reading readBatch(Input& in, TestCase& words, bool strict, Outcome& outcome, Rej
 Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
                     unsigned threads, bool strict, Ahead* ahead, Outcome& outcome) {
   Rejection rejection;
-  words.dealFrom = threads > 1 ? threadLimits.dealtNumbers : SIZE_MAX;
+  words.dealFrom = threadLimits.dealtNumbers;
   words.threads = threads;
   Reading got = readTestCase(in, testCase, words, rejection);
   if (got == Reading::testCase && readFailed(in, strict, outcome)) return Reading::ended;

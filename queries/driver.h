@@ -45,8 +45,10 @@ struct ThreadLimits {
   // the threads; fewer take less time than starting the threads.
   std::size_t sharedEvaluation = std::size_t{1} << 16;
   // The fewest numbers of a test case that are dealt into buckets as they
-  // are read, for the threads to sort bucket by bucket; fewer are sorted
-  // on one thread, which costs less than the buckets.
+  // are read, for the threads to sort bucket by bucket, in cache (on one
+  // thread too, where that costs less than a radix sort's passes over
+  // all of them); fewer are sorted as one list, which costs less than the
+  // buckets.
   std::size_t dealtNumbers = std::size_t{1} << 18;
 };
 extern ThreadLimits threadLimits;

@@ -22,7 +22,7 @@ struct TestCase {
   Numbers numbers;            // values, in input order unless dealt
   // Set by the reader's caller: a number count at least this large has the
   // numbers dealt into `buckets` as they are read (`dealt` then says so),
-  // for the caller to sort into `numbers`, which is left empty; on
+  // for the caller to sort into `numbers`, which is left empty; read on
   // `threads` threads, when there are several.
   std::size_t dealFrom = SIZE_MAX;
   unsigned threads = 1;
