@@ -30,13 +30,14 @@
 
 namespace queries::internal {
 
-// Sorts the `size` items at `from` by their low `bits` bits into `to`, in
-// passes of at most 11 bits; `from` is overwritten. `counts` is scratch.
-inline void sortBucket(std::uint32_t* from, std::size_t size, std::uint32_t* to, int bits,
-                       std::vector<std::size_t>& counts) {
-  std::uint32_t* const into = to;
+// Sorts the `size` items at `from` by the low `bits` bits of key(x) into
+// `to`, in passes of at most 11 bits; `from` is overwritten. `counts` is
+// scratch.
+template <typename T, typename KeyOf>
+void sortBucket(T* from, std::size_t size, T* to, int bits, std::vector<std::size_t>& counts, KeyOf key) {
+  T* const into = to;
   if (size < 64) {  // the passes' histograms cost more
-    std::sort(from, from + size);
+    std::sort(from, from + size, [&key](const T& a, const T& b) { return key(a) < key(b); });
     std::copy(from, from + size, into);
     return;
   }
@@ -46,16 +47,63 @@ inline void sortBucket(std::uint32_t* from, std::size_t size, std::uint32_t* to,
   const std::size_t slots = std::size_t{mask} + 1;
   counts.assign(slots * static_cast<std::size_t>(passes), 0);
   for (std::size_t i = 0; i < size; ++i) {
-    for (int p = 0; p < passes; ++p) ++counts[slots * static_cast<std::size_t>(p) + ((from[i] >> (p * width)) & mask)];
+    const std::uint32_t k = key(from[i]);
+    for (int p = 0; p < passes; ++p) ++counts[slots * static_cast<std::size_t>(p) + ((k >> (p * width)) & mask)];
   }
   for (int p = 0; p < passes; ++p) {
     std::size_t* const next = counts.data() + slots * static_cast<std::size_t>(p);
     std::size_t total = 0;
     for (std::size_t v = 0; v < slots; ++v) total += std::exchange(next[v], total);
-    for (std::size_t i = 0; i < size; ++i) to[next[(from[i] >> (p * width)) & mask]++] = from[i];
+    for (std::size_t i = 0; i < size; ++i) to[next[(key(from[i]) >> (p * width)) & mask]++] = from[i];
     std::swap(from, to);
   }
   if (from != into) std::copy(from, from + size, into);
+}
+
+inline std::uint32_t itself(std::uint32_t x) { return x; }
+
+// Sorts `items` by key(x), a key below 2^32, on up to `threads` threads,
+// through `spare`: one pass deals the items into `spare` by the top ten
+// bits of their keys, each thread a stretch of them at the places its own
+// histogram gives; then the threads take the buckets as they come free and
+// sort each by the other bits, in cache, back into `items`. Equal keys end
+// in any order. Two passes over all of the items where a radix sort of 32
+// bits makes four, and those shared out.
+template <typename Vector, typename KeyOf>
+void sortInBuckets(Vector& items, Vector& spare, unsigned threads, KeyOf key) {
+  constexpr int topBits = 10;
+  constexpr std::size_t count = std::size_t{1} << topBits;
+  constexpr int low = 32 - topBits;
+  const std::size_t size = items.size();
+  spare.resize(size);
+  // Per thread and bucket: how many items of the thread's stretch it
+  // gets, then where the next of them goes.
+  std::vector<std::size_t> at(threads * count);
+  const auto stretch = [size, threads](unsigned k, auto f) {
+    for (std::size_t i = size * k / threads; i < size * (k + 1) / threads; ++i) f(i);
+  };
+  forEachThread("deal keys", threads, [&](unsigned k) {
+    std::size_t* const mine = at.data() + k * count;
+    stretch(k, [&](std::size_t i) { ++mine[key(items[i]) >> low]; });
+  });
+  std::vector<std::size_t> start(count + 1);
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < count; ++b) {
+    start[b] = total;
+    for (unsigned k = 0; k < threads; ++k) total += std::exchange(at[k * count + b], total);
+  }
+  start[count] = total;
+  forEachThread("deal keys", threads, [&](unsigned k) {
+    std::size_t* const mine = at.data() + k * count;
+    stretch(k, [&](std::size_t i) { spare[mine[key(items[i]) >> low]++] = items[i]; });
+  });
+  std::atomic<std::size_t> next{0};
+  forEachThread("sort keys", threads, [&](unsigned) {
+    std::vector<std::size_t> counts;
+    for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      sortBucket(spare.data() + start[b], start[b + 1] - start[b], items.data() + start[b], low, counts, key);
+    }
+  });
 }
 
 // Items below 2^bits dealt into 1024 buckets by their top ten bits as they
@@ -127,7 +175,7 @@ class Buckets {
       std::vector<std::size_t> counts;
       for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
         items.assign(out.data() + start[k], out.data() + start[k + 1]);
-        sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts);
+        sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts, itself);
       }
     });
   }

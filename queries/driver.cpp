@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ahead.h"
+#include "buckets.h"
 #include "fill.h"
 #include "lines.h"
 #include "sorted.h"
@@ -40,9 +41,12 @@ std::string_view view(const Key& k) { return {k.data(), k.size()}; }
 std::uint32_t codeIn(std::uint64_t pattern) { return static_cast<std::uint32_t>(pattern >> 32); }
 
 // Sorts the patterns by key: the trie's order, equal keys together.
-// `spare` is the sort's second buffer.
-void sortByKey(std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>& spare) {
-  if (patterns.size() < 256) {
+// `spare` is the sort's second buffer. Many are sorted in buckets on
+// several threads (on one, that was no faster than the radix sort).
+void sortByKey(Patterns& patterns, Patterns& spare, unsigned threads) {
+  if (threads > 1 && patterns.size() >= threadLimits.keysInBuckets) {
+    internal::sortInBuckets(patterns, spare, threads, codeIn);
+  } else if (patterns.size() < 256) {
     std::sort(patterns.begin(), patterns.end());
   } else {
     std::vector<std::size_t> counts;
@@ -57,8 +61,7 @@ void sortByKey(std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>&
 // key order, so a key shares the nodes of the key before it as far as
 // their characters agree, and below that has at each depth the id after
 // that key's.
-void evaluateRange(const std::vector<std::uint64_t>& patterns, std::size_t begin, std::size_t end,
-                   std::vector<std::uint64_t>& answers) {
+void evaluateRange(const Patterns& patterns, std::size_t begin, std::size_t end, Patterns& answers) {
   Path path{};
   for (std::size_t j = begin; j < end;) {
     const std::uint32_t c = codeIn(patterns[j]);
@@ -80,7 +83,7 @@ void evaluateRange(const std::vector<std::uint64_t>& patterns, std::size_t begin
 // Evaluates every pattern of the sorted batch, on up to `threads` threads,
 // each taking a stretch of them. A key that two stretches share is
 // evaluated in both, alike.
-void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::uint64_t>& answers, unsigned threads) {
+void evaluateAll(const Patterns& patterns, Patterns& answers, unsigned threads) {
   answers.resize(patterns.size());
   const std::size_t n = patterns.size();
   if (threads <= 1 || n < threadLimits.sharedEvaluation) {
@@ -96,7 +99,7 @@ void evaluateAll(const std::vector<std::uint64_t>& patterns, std::vector<std::ui
 // each). A large batch's lines are made on every thread, each a stretch of
 // a round of at most `roundLines` a thread, and handed to the output in
 // order: the memory of a round, not of the batch.
-void writeAnswers(const std::vector<std::uint64_t>& answers, std::size_t count, Output& out, unsigned threads) {
+void writeAnswers(const Patterns& answers, std::size_t count, Output& out, unsigned threads) {
   const Span span("write answers");
   const auto answerOf = [&answers](std::size_t j) { return static_cast<std::int64_t>(answers[j]); };
   if (threads <= 1 || count < threadLimits.sharedEvaluation) {
@@ -136,7 +139,7 @@ bool isSmall(const TestCase& words) {
 // reads as empty, whose key is 000000000: missing numbers are zeros (taken
 // by sortNumbers), and missing patterns all answer as that key, which
 // stands in the list once, after the patterns present.
-void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, unsigned threads) {
+void answer(TestCase& words, Patterns& answers, Output& out, unsigned threads) {
   const std::size_t present = words.patterns.size();
   if (isSmall(words)) {
     for (const std::uint64_t p : words.patterns) {
@@ -149,8 +152,8 @@ void answer(TestCase& words, std::vector<std::uint64_t>& answers, Output& out, u
   }
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
   {
-    const Span span("sort keys");
-    sortByKey(words.patterns, answers);
+    const Span span(threads > 1 && words.patterns.size() >= threadLimits.keysInBuckets ? nullptr : "sort keys");
+    sortByKey(words.patterns, answers, threads);
   }
   buildTrie(words.patterns, threads);
   fillCounters(threads);
@@ -218,8 +221,8 @@ Reading readBatch(Input& in, TestCase& words, bool strict, Outcome& outcome, Rej
 // a time; `testCase` when the run goes on. A rejection or a read error
 // is in `outcome`. With `ahead`, a small test case is read whole and left
 // there to be answered; before any other answer, those there are written.
-Reading runTestCase(Input& in, int testCase, TestCase& words, std::vector<std::uint64_t>& answers, Output& out,
-                    unsigned threads, bool strict, Ahead* ahead, Outcome& outcome) {
+Reading runTestCase(Input& in, int testCase, TestCase& words, Patterns& answers, Output& out, unsigned threads,
+                    bool strict, Ahead* ahead, Outcome& outcome) {
   Rejection rejection;
   words.dealFrom = threadLimits.dealtNumbers;
   words.threads = threads;
@@ -289,7 +292,7 @@ std::string outOfMemory(const TestCase& words, int testCase) {
 Outcome runTestCases(Input& in, Output& out, unsigned threads, bool strict) {
   Outcome outcome;
   TestCase words;
-  std::vector<std::uint64_t> answers;
+  Patterns answers;
   // With more threads than one, small test cases are read ahead of their
   // answers, which another thread counts.
   Ahead ahead;

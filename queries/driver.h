@@ -50,6 +50,9 @@ struct ThreadLimits {
   // all of them); fewer are sorted as one list, which costs less than the
   // buckets.
   std::size_t dealtNumbers = std::size_t{1} << 18;
+  // The fewest pattern keys of a batch that are sorted in buckets, on
+  // every thread; fewer are radix-sorted as one list.
+  std::size_t keysInBuckets = std::size_t{1} << 16;
 };
 extern ThreadLimits threadLimits;
 

@@ -62,6 +62,10 @@ struct UninitialisedAllocator : std::allocator<T> {
 // A test case's numbers: their reading and their sorts write every one, so
 // they are not cleared first either.
 using Numbers = std::vector<std::uint32_t, internal::UninitialisedAllocator<std::uint32_t>>;
+// A batch's patterns, each its key's code above its index, and the buffer
+// that sorts them and then holds their answers: written whole, never
+// cleared first.
+using Patterns = std::vector<std::uint64_t, internal::UninitialisedAllocator<std::uint64_t>>;
 
 // An inner node (depth 0 to 8): its children are the ids from `first` on,
 // one for each slot set in `mask`, in slot order.

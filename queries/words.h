@@ -31,7 +31,7 @@ struct TestCase {
   std::uint32_t missingNumbers = 0;
   // Per pattern of the batch in input order, its key's code (keyOf) above
   // its index in the batch.
-  std::vector<std::uint64_t> patterns;
+  Patterns patterns;
   std::uint32_t missingPatterns = 0;  // after those of the batch present
   std::int32_t patternsRead = 0;      // of the test case, this batch's included
   std::int32_t answered = 0;          // patterns of the test case whose answers are written

@@ -197,6 +197,35 @@ TEST(Buckets, SortLikeTheStandardSortOnAnyThreadCount) {
   }
 }
 
+TEST(Buckets, SortKeysInBucketsLikeTheStandardSortOnAnyThreadCount) {
+  // Items of a 32-bit key above an index, as the patterns are: keys over
+  // all the bits, all in one bucket or in one of its passes' slots, and
+  // repeats, whose items may end in any order among themselves.
+  std::mt19937 rng(9);
+  const auto keyOf = [](std::uint64_t x) { return static_cast<std::uint32_t>(x >> 32); };
+  for (const std::size_t size : {0, 1, 63, 64, 1000, 70001}) {
+    for (const std::uint32_t spread : {0u, 1u, 1u << 20, 0xffffffffu}) {
+      std::vector<std::uint64_t> items(size);
+      const std::uint32_t base = static_cast<std::uint32_t>(rng());
+      for (std::size_t i = 0; i < size; ++i) {
+        const auto key = static_cast<std::uint32_t>(base + rng() % (std::uint64_t{spread} + 1));
+        items[i] = std::uint64_t{key} << 32 | i;
+      }
+      std::vector<std::uint64_t> want = items;
+      std::sort(want.begin(), want.end());
+      for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+        std::vector<std::uint64_t> got = items;
+        std::vector<std::uint64_t> spare{7};  // overwritten
+        internal::sortInBuckets(got, spare, threads, keyOf);
+        ASSERT_TRUE(std::is_sorted(got.begin(), got.end(), [&](auto a, auto b) { return keyOf(a) < keyOf(b); }))
+            << size << " items, spread " << spread << ", " << threads << " threads";
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, want) << size << " items, spread " << spread << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
 TEST(LowerBound, AgreesWithTheStandardOne) {
   std::mt19937 rng(6);
   for (int round = 0; round < 2000; ++round) {

@@ -13,9 +13,9 @@ namespace queries {
 
 // While the object lives, every test case's work is shared out between
 // the threads, however small: the fills split at a depth of 1 to 3, the
-// evaluations, small test cases read ahead `chunkWords` words at a time,
-// and the numbers of a list of `dealtNumbers` or more read on every thread
-// in pieces of `piece` bytes.
+// evaluations, the keys' sorts, small test cases read ahead `chunkWords`
+// words at a time, and the numbers of a list of `dealtNumbers` or more
+// read on every thread in pieces of `piece` bytes.
 struct SharedWork {
   FillThresholds savedFill = fillThresholds;
   ThreadLimits savedLimits = threadLimits;
@@ -24,7 +24,7 @@ struct SharedWork {
   SharedWork(int depth, std::size_t chunkWords, std::size_t dealtNumbers = 0, std::size_t piece = 40) {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = depth;
-    threadLimits = {chunkWords, 0, dealtNumbers};
+    threadLimits = {chunkWords, 0, dealtNumbers, 0};
     sharedBuildFrom = 0;
     sharedReading = {piece, 1};
   }
