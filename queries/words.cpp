@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 
 #include "threads.h"
@@ -257,19 +258,21 @@ std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, bool w
   const Pool::Burst burst;
   for (Piece piece; !(piece = nextPiece(in, count - done, wildcards)).bytes.empty();) {
     cutIntoStretches(piece.bytes, stretches);
-    // The read ahead is one more part of the job, done once that part has
-    // found every word in the block in the format.
+    // The next block is read by the stretch read last, once every stretch
+    // has found its words in the format, and the bytes after the piece
+    // (a word cut short) are so too: the words' own checks, not a pass of
+    // its own over the block.
     const bool readAhead = goesOnPastTheBlock(in, piece, count - done);
-    const std::string_view block(piece.bytes.data(), in.buffered());
+    const std::string_view after(piece.bytes.data() + piece.bytes.size(), in.buffered() - piece.bytes.size());
     if (readAhead) in.makeRoomAhead();
-    forEachPart("read words", parts + readAhead, parts, [&](unsigned k) {
-      if (readAhead && k == 0) {
-        const Span span("read ahead");
-        if (wordsInFormat(block, wildcards)) in.readAhead();
-        return;
-      }
-      k -= readAhead;
+    std::atomic<unsigned> reading{parts};
+    forEachPart("read words", parts, parts, [&](unsigned k) {
       readStretch(stretches[k], [&take, k](const char* word, std::size_t size) { return take(k, word, size); });
+      if (!readAhead || reading.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+      const bool inFormat =
+          std::all_of(stretches.begin(), stretches.end(), [](const Stretch& x) { return x.bad == nullptr; });
+      const Span span("read ahead");
+      if (inFormat && wordsInFormat(after, wildcards)) in.readAhead();
     });
     for (unsigned k = 0; k < parts; ++k) {
       took(k, done, stretches[k].words);
