@@ -16,6 +16,8 @@ COLOURS = {
     "sort buckets": "#edc948",
     "sort numbers": "#edc948",
     "sort keys": "#f28e2b",
+    "deal keys": "#f28e2b",
+    "index numbers": "#edc948",
     "count nodes": "#b07aa1",
     "make nodes": "#ff9da7",
     "fill": "#59a14f",
