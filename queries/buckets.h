@@ -1,14 +1,16 @@
 // Numbers dealt into buckets by their top bits as they are read, then
-// sorted bucket by bucket, the buckets shared out among threads. The
-// dealing is the one pass that strays over all of the memory, where each of
-// a radix sort's passes spreads its writes over all of the list; a
-// bucket's own passes stay in cache.
+// sorted bucket by bucket, the buckets shared out among threads; and the
+// same for a list already in memory (a batch's pattern keys), dealt on
+// every thread. The dealing is the one pass that strays over all of the
+// memory, where each of a radix sort's passes spreads its writes over all
+// of the list; a bucket's own passes stay in cache.
 // Cost: O(items) to deal, O(items * passes) to sort, in passes of at most
 // 11 bits. Memory: the items, in blocks of 1 KiB (the first 8 bytes of
 // each link it to the next) taken from mappings of 1 MiB that are given
 // back to the system at once when the items are copied out to be sorted;
 // while sorting, a copy of the bucket being sorted and 16 KiB of counts a
-// thread.
+// thread. A list in memory: a second buffer of its size, and 8 KiB of
+// counts a thread.
 // Tested against std::sort, on 1, 2, 3 and 8 threads, in
 // tests/queries_fill_test.cpp, and through the driver's tests on several
 // threads.
