@@ -5,10 +5,10 @@
 // where it stopped and exactly the answers before that place: never an
 // escaped exception, wrong answers or answers past the place named. For
 // queries on 1, 2 and 3 threads, over an input that takes every path:
-// small test cases read ahead in chunks, numbers dealt into buckets, tries
-// in batches built in stretches, shared fills and evaluations, words
-// missing at the end. Its own program: the replaced operator new is the
-// whole binary's.
+// small test cases read ahead in chunks, numbers dealt into buckets, keys
+// sorted in buckets, tries in batches built in stretches, shared fills and
+// evaluations, words missing at the end. Its own program: the replaced
+// operator new is the whole binary's.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -128,7 +128,7 @@ struct EveryPath {
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = 2;
     fillThresholds.sweepBelow = 2;
-    threadLimits = {12, 0, 64};
+    threadLimits = {12, 0, 64, 0};
     directLimits = {8, 64};
     patternsPerBatch = 16;
     sharedBuildFrom = 0;
