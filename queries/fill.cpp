@@ -131,20 +131,20 @@ struct Share {
 // next. Between uses every slot of `slots` and every bit of `used` is 0: a
 // merge clears each as it reads it back.
 struct Scratch {
-  Entry zeros{};                                                // the numbers 0 the input lacked
-  std::vector<Entry> sorted;                                    // the numbers, when values repeat
-  std::array<Reach, keyWidth + 1> reach;                        // per depth
-  std::array<std::vector<Entry>, keyWidth + 1> merged;          // a merged list, per depth
-  std::array<std::vector<std::uint32_t>, keyWidth + 1> tables;  // a dense table, per depth
-  std::array<std::vector<std::uint16_t>, keyWidth + 1> narrow;  // or one of 16 bits
-  std::vector<Entry> pairs, spare;                              // sort merges: pairs, radix sort buffer
-  std::vector<std::size_t> counts;                              // and its histograms
-  std::vector<std::uint32_t> slots;                             // table merges: weight per value
-  std::vector<std::uint64_t> used;                              // table merges: which slots are not 0
-  Share* share = nullptr;                                       // none: this thread fills alone
-  bool first = true;                                            // the thread that writes above the split
-  std::int64_t met = 0;                                         // subtrees met so far
-  std::int64_t held = -1;                                       // the subtree this thread is to fill next
+  Entry zeros{};                                                       // the numbers 0 the input lacked
+  std::vector<Entry, internal::UninitialisedAllocator<Entry>> sorted;  // the numbers, when values repeat
+  std::array<Reach, keyWidth + 1> reach;                               // per depth
+  std::array<std::vector<Entry>, keyWidth + 1> merged;                 // a merged list, per depth
+  std::array<std::vector<std::uint32_t>, keyWidth + 1> tables;         // a dense table, per depth
+  std::array<std::vector<std::uint16_t>, keyWidth + 1> narrow;         // or one of 16 bits
+  std::vector<Entry> pairs, spare;                                     // sort merges: pairs, radix sort buffer
+  std::vector<std::size_t> counts;                                     // and its histograms
+  std::vector<std::uint32_t> slots;                                    // table merges: weight per value
+  std::vector<std::uint64_t> used;                                     // table merges: which slots are not 0
+  Share* share = nullptr;                                              // none: this thread fills alone
+  bool first = true;                                                   // the thread that writes above the split
+  std::int64_t met = 0;                                                // subtrees met so far
+  std::int64_t held = -1;                                              // the subtree this thread is to fill next
 };
 // One a part of a shared fill; the first is the calling thread's, and holds
 // the numbers' root runs. Made as needed, never before main.
@@ -169,13 +169,24 @@ struct RootIndex {
 };
 RootIndex rootIndex;
 
+// How many parts a pass over a sorted list of `size` takes on `threads`
+// threads: one where it is short, or empty (parts that all end where the
+// list ends would all write past it).
+unsigned partsOf(std::size_t size, unsigned threads) {
+  return size > 0 && size >= fillThresholds.shareFrom ? threads : 1;
+}
+
+// Part k of `parts` of a list of `size`: [first, second).
+std::pair<std::size_t, std::size_t> stretchOf(std::size_t size, unsigned parts, unsigned k) {
+  return {size * k / parts, size * (k + 1) / parts};
+}
+
 // Indexes the sorted `list` of `size`, key(x) its values: by as many first
 // digits as `fillThresholds.indexDigits` says, or by the count, an index
 // entry for at least 8 of the list's (at most 10^7 entries). A long list
-// is indexed on `threads` threads, each a stretch of it; `distinct` is
-// then the count of its distinct values.
+// is indexed on `threads` threads, each a stretch of it.
 template <typename T, typename KeyOf>
-void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads, std::size_t* distinct = nullptr) {
+void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads) {
   int digits = fillThresholds.indexDigits;
   if (digits < 0) {
     digits = 0;
@@ -188,28 +199,20 @@ void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads, std
   rootIndex.end = list + size;
   const std::uint64_t step = pow10[keyWidth - static_cast<std::size_t>(digits)];
   rootIndex.step = static_cast<std::uint32_t>(step);
-  // An empty list in one part: parts that all end where the list ends
-  // would all write the index past it.
-  const unsigned parts = size > 0 && size >= fillThresholds.shareFrom ? threads : 1;
-  std::vector<std::size_t> counts(parts);
+  const unsigned parts = partsOf(size, threads);
   // at[v] is the first entry of value v * step or more: each stretch sets
   // those whose first entry lies in it, the last stretch those past the
   // list too.
   forEachThread("index numbers", parts, [&](unsigned k) {
-    const std::size_t from = size * k / parts;
-    const std::size_t to = size * (k + 1) / parts;
+    const auto [from, to] = stretchOf(size, parts, k);
     std::size_t v = from == 0 ? 0 : key(list[from - 1]) / step + 1;
-    std::size_t count = 0;
     for (std::size_t i = from; i < to; ++i) {
-      count += i == 0 || key(list[i]) != key(list[i - 1]);
       for (; v < slots && v * step <= key(list[i]); ++v) rootIndex.at[v] = static_cast<std::uint32_t>(i);
     }
     if (to == size)
       std::fill(rootIndex.at.begin() + static_cast<std::ptrdiff_t>(std::min(v, slots)), rootIndex.at.end(),
                 static_cast<std::uint32_t>(size));
-    counts[k] = count;
   });
-  if (distinct != nullptr) *distinct = std::accumulate(counts.begin(), counts.end(), std::size_t{0});
   rootIndex.digits = digits;
 }
 
@@ -606,33 +609,47 @@ void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t ext
   root.table = nullptr;
   root.narrow = nullptr;
   root.runs.clear();
-  // The numbers indexed where they lie, which also counts their values.
-  std::size_t distinct = 0;
-  indexRoot(
-      numbers.data(), numbers.size(), [](std::uint32_t x) { return x; }, threads, &distinct);
-  if (distinct * 2 > numbers.size()) {
+  const std::size_t size = numbers.size();
+  const unsigned parts = partsOf(size, threads);
+  // The distinct values that start in each stretch, then where they stand
+  // among all of them.
+  std::vector<std::size_t> before(parts + 1);
+  forEachThread("count numbers", parts, [&](unsigned k) {
+    const auto [from, to] = stretchOf(size, parts, k);
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i) count += i == 0 || numbers[i] != numbers[i - 1];
+    before[k + 1] = count;
+  });
+  std::partial_sum(before.begin(), before.end(), before.begin());
+  if (before[parts] * 2 > size) {
     // Mostly distinct: the numbers stay where they are, each one entry of a
     // plain run, and the zeros that the input lacked are one entry apart.
     first.zeros = {0, extraZeros};
     if (extraZeros > 0) root.runs.push_back({&first.zeros, &first.zeros + 1, nullptr, nullptr, 0, 0});
-    if (!numbers.empty())
-      root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
+    if (size > 0) root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + size, 0, 0});
+    indexRoot(
+        numbers.data(), size, [](std::uint32_t x) { return x; }, threads);
     return;
   }
-  // Repeated values: one entry a value, in no more memory than the numbers.
-  std::vector<Entry>& sorted = first.sorted;
-  sorted.clear();
-  sorted.reserve(distinct + 1);
-  std::uint32_t total = extraZeros;
-  if (extraZeros > 0) sorted.push_back({0, total});
-  for (const std::uint32_t x : numbers) {
-    ++total;
-    if (!sorted.empty() && sorted.back().value == x) {
-      sorted.back().total = total;
-    } else {
-      sorted.push_back({x, total});
+  // Repeated values: one entry a value, in no more memory than the numbers,
+  // each stretch making those of the values that start in it. The zeros
+  // that the input lacked count in the entry of 0, which comes first, and
+  // stands alone where the numbers have no 0.
+  const std::size_t apart = extraZeros > 0 && (size == 0 || numbers[0] != 0) ? 1 : 0;
+  auto& sorted = first.sorted;
+  sorted.resize(before[parts] + apart);  // not cleared: every entry is written below
+  if (apart > 0) sorted[0] = {0, extraZeros};
+  forEachThread("count numbers", parts, [&](unsigned k) {
+    const auto [from, to] = stretchOf(size, parts, k);
+    Entry* into = sorted.data() + apart + before[k];
+    for (std::size_t i = from; i < to; ++i) {
+      if (i > 0 && numbers[i] == numbers[i - 1]) continue;
+      std::size_t end = i + 1;
+      while (end < size && numbers[end] == numbers[i]) ++end;
+      *into++ = {numbers[i], static_cast<std::uint32_t>(end + extraZeros)};
+      i = end - 1;
     }
-  }
+  });
   root.runs.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr, nullptr, 0, 0});
   indexRoot(
       sorted.data(), sorted.size(), [](const Entry& e) { return e.value; }, threads);
