@@ -181,6 +181,46 @@ std::pair<std::size_t, std::size_t> stretchOf(std::size_t size, unsigned parts, 
   return {size * k / parts, size * (k + 1) / parts};
 }
 
+// How many distinct values of the sorted numbers start in each of `parts`
+// stretches before stretch k: [k], and [parts] in all. On the threads.
+std::vector<std::size_t> distinctBefore(std::span<const std::uint32_t> numbers, unsigned parts) {
+  std::vector<std::size_t> before(parts + 1);
+  forEachThread("count numbers", parts, [&](unsigned k) {
+    const auto [from, to] = stretchOf(numbers.size(), parts, k);
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i) count += i == 0 || numbers[i] != numbers[i - 1];
+    before[k + 1] = count;
+  });
+  std::partial_sum(before.begin(), before.end(), before.begin());
+  return before;
+}
+
+// Makes the entries of the sorted numbers into `entries`, one a value
+// with the running total, each stretch of distinctBefore's those of the
+// values that start in it, on the threads. The zeros that the input
+// lacked count in the entry of 0, which comes first, and stands alone
+// where the numbers have no 0.
+template <typename Entries>
+void makeEntries(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros,
+                 const std::vector<std::size_t>& before, Entries& entries) {
+  const std::size_t size = numbers.size();
+  const auto parts = static_cast<unsigned>(before.size() - 1);
+  const std::size_t apart = extraZeros > 0 && (size == 0 || numbers[0] != 0) ? 1 : 0;
+  entries.resize(before[parts] + apart);  // not cleared: every entry is written below
+  if (apart > 0) entries[0] = {0, extraZeros};
+  forEachThread("count numbers", parts, [&](unsigned k) {
+    const auto [from, to] = stretchOf(size, parts, k);
+    Entry* into = entries.data() + apart + before[k];
+    for (std::size_t i = from; i < to; ++i) {
+      if (i > 0 && numbers[i] == numbers[i - 1]) continue;
+      std::size_t end = i + 1;
+      while (end < size && numbers[end] == numbers[i]) ++end;
+      *into++ = {numbers[i], static_cast<std::uint32_t>(end + extraZeros)};
+      i = end - 1;
+    }
+  });
+}
+
 // Indexes the sorted `list` of `size`, key(x) its values: by as many first
 // digits as `fillThresholds.indexDigits` says, or by the count, an index
 // entry for at least 8 of the list's (at most 10^7 entries). A long list
@@ -609,50 +649,24 @@ void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t ext
   root.table = nullptr;
   root.narrow = nullptr;
   root.runs.clear();
-  const std::size_t size = numbers.size();
-  const unsigned parts = partsOf(size, threads);
-  // The distinct values that start in each stretch, then where they stand
-  // among all of them.
-  std::vector<std::size_t> before(parts + 1);
-  forEachThread("count numbers", parts, [&](unsigned k) {
-    const auto [from, to] = stretchOf(size, parts, k);
-    std::size_t count = 0;
-    for (std::size_t i = from; i < to; ++i) count += i == 0 || numbers[i] != numbers[i - 1];
-    before[k + 1] = count;
-  });
-  std::partial_sum(before.begin(), before.end(), before.begin());
-  if (before[parts] * 2 > size) {
+  const unsigned parts = partsOf(numbers.size(), threads);
+  const std::vector<std::size_t> before = distinctBefore(numbers, parts);
+  if (before[parts] * 2 > numbers.size()) {
     // Mostly distinct: the numbers stay where they are, each one entry of a
     // plain run, and the zeros that the input lacked are one entry apart.
     first.zeros = {0, extraZeros};
     if (extraZeros > 0) root.runs.push_back({&first.zeros, &first.zeros + 1, nullptr, nullptr, 0, 0});
-    if (size > 0) root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + size, 0, 0});
+    if (!numbers.empty())
+      root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
     indexRoot(
-        numbers.data(), size, [](std::uint32_t x) { return x; }, threads);
+        numbers.data(), numbers.size(), [](std::uint32_t x) { return x; }, threads);
     return;
   }
-  // Repeated values: one entry a value, in no more memory than the numbers,
-  // each stretch making those of the values that start in it. The zeros
-  // that the input lacked count in the entry of 0, which comes first, and
-  // stands alone where the numbers have no 0.
-  const std::size_t apart = extraZeros > 0 && (size == 0 || numbers[0] != 0) ? 1 : 0;
-  auto& sorted = first.sorted;
-  sorted.resize(before[parts] + apart);  // not cleared: every entry is written below
-  if (apart > 0) sorted[0] = {0, extraZeros};
-  forEachThread("count numbers", parts, [&](unsigned k) {
-    const auto [from, to] = stretchOf(size, parts, k);
-    Entry* into = sorted.data() + apart + before[k];
-    for (std::size_t i = from; i < to; ++i) {
-      if (i > 0 && numbers[i] == numbers[i - 1]) continue;
-      std::size_t end = i + 1;
-      while (end < size && numbers[end] == numbers[i]) ++end;
-      *into++ = {numbers[i], static_cast<std::uint32_t>(end + extraZeros)};
-      i = end - 1;
-    }
-  });
-  root.runs.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr, nullptr, 0, 0});
+  // Repeated values: one entry a value, in no more memory than the numbers.
+  makeEntries(numbers, extraZeros, before, first.sorted);
+  root.runs.push_back({first.sorted.data(), first.sorted.data() + first.sorted.size(), nullptr, nullptr, 0, 0});
   indexRoot(
-      sorted.data(), sorted.size(), [](const Entry& e) { return e.value; }, threads);
+      first.sorted.data(), first.sorted.size(), [](const Entry& e) { return e.value; }, threads);
 }
 
 void fillCounters(unsigned threads) {
