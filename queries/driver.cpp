@@ -45,8 +45,11 @@ std::uint32_t codeIn(std::uint64_t pattern) { return static_cast<std::uint32_t>(
 // several threads (on one, that was no faster than the radix sort).
 void sortByKey(Patterns& patterns, Patterns& spare, unsigned threads) {
   if (threads > 1 && patterns.size() >= threadLimits.keysInBuckets) {
-    internal::sortInBuckets(patterns, spare, threads, codeIn);
-  } else if (patterns.size() < 256) {
+    internal::sortInBuckets(patterns, spare, threads, codeIn);  // its steps are on the timeline
+    return;
+  }
+  const Span span("sort keys");
+  if (patterns.size() < 256) {
     std::sort(patterns.begin(), patterns.end());
   } else {
     std::vector<std::size_t> counts;
@@ -151,10 +154,7 @@ void answer(TestCase& words, Patterns& answers, Output& out, unsigned threads) {
     return;
   }
   if (words.missingPatterns > 0) words.patterns.push_back(present);  // code 0
-  {
-    const Span span(threads > 1 && words.patterns.size() >= threadLimits.keysInBuckets ? nullptr : "sort keys");
-    sortByKey(words.patterns, answers, threads);
-  }
+  sortByKey(words.patterns, answers, threads);
   buildTrie(words.patterns, threads);
   fillCounters(threads);
   evaluateAll(words.patterns, answers, threads);
