@@ -142,10 +142,15 @@ void readStretch(Stretch& stretch, Take take) {
   stretch.words = words;
 }
 
-// The threads that read a long list: a block is cut into at most 16
-// stretches, since shorter ones would not pay, and each thread that deals
-// numbers keeps buckets of its own.
+// The threads that read a long list: at most 16, since shorter stretches
+// would not pay, and each thread that deals numbers keeps buckets of its
+// own.
 unsigned readers(const TestCase& words) { return std::clamp(words.threads, 1u, 16u); }
+
+// A piece of a list is cut into up to this many stretches a thread, which
+// the threads claim in turn: one that runs slower, or joins late, takes
+// fewer.
+constexpr unsigned stretchesPerReader = 4;
 
 // Whether every word of `bytes` is in the format: 1 to 9 digits, and '?'
 // too with `wildcards`. The same test as the readings', done apart, so that
@@ -217,14 +222,18 @@ Piece nextPiece(Input& in, std::int32_t left, bool wildcards) {
   return piece;
 }
 
-// Cuts the piece into one stretch a thread, each starting where whitespace
-// lies, so that a word goes with its start.
-void cutIntoStretches(std::string_view piece, std::vector<Stretch>& stretches) {
-  const auto parts = stretches.size();
+// Cuts the piece into stretchesPerReader stretches a thread, fewer where
+// they would be shorter than sharedReading.stretch bytes, but one a
+// thread at least. Each starts where whitespace lies, so that a word goes
+// with its start.
+void cutIntoStretches(std::string_view piece, unsigned parts, std::vector<Stretch>& stretches) {
+  stretches.resize(std::clamp<std::size_t>(piece.size() / std::max<std::size_t>(sharedReading.stretch, 1), parts,
+                                           std::size_t{stretchesPerReader} * parts));
+  const auto count = stretches.size();
   const char* from = piece.data();
   const char* const last = piece.data() + piece.size();
-  for (std::size_t k = 0; k < parts; ++k) {
-    const char* to = k + 1 == parts ? last : std::max(from, piece.data() + piece.size() * (k + 1) / parts);
+  for (std::size_t k = 0; k < count; ++k) {
+    const char* to = k + 1 == count ? last : std::max(from, piece.data() + piece.size() * (k + 1) / count);
     while (to != last && !isSpace(static_cast<unsigned char>(*to))) ++to;
     stretches[k] = {from, to, nullptr, 0};
     from = to;
@@ -243,21 +252,22 @@ bool goesOnPastTheBlock(const Input& in, const Piece& piece, std::int32_t left) 
 }
 
 // Reads the words of a list of `count` on `parts` threads, a piece of the
-// input at a time (nextPiece), each thread a stretch of the piece:
-// take(k, word, size) takes a word of stretch k, on its thread, and
-// refuses one outside the format; then, on this thread, took(k, first,
-// words) is told in order where each stretch's words stand in the list.
-// The words are numbers, or patterns with `wildcards`. Gives the list's
-// words read; the input then stands after them, before the piece too
-// small to share, or at a word outside the format, for the usual reading
-// to go on with.
+// input at a time (nextPiece), cut into stretches that the threads claim
+// in turn: take(lane, k, word, size) takes a word of stretch k on the
+// thread of `lane` (0 to parts - 1: no two threads read with the same lane
+// at once), and refuses one outside the format; then, on this thread,
+// took(k, first, words) is told in order where each stretch's words stand
+// in the list. The words are numbers, or patterns with `wildcards`. Gives
+// the list's words read; the input then stands after them, before the
+// piece too small to share, or at a word outside the format, for the usual
+// reading to go on with.
 template <typename Take, typename Took>
 std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, bool wildcards, Take take, Took took) {
-  std::vector<Stretch> stretches(parts);
+  std::vector<Stretch> stretches;
   std::int32_t done = 0;
   const Pool::Burst burst;
   for (Piece piece; !(piece = nextPiece(in, count - done, wildcards)).bytes.empty();) {
-    cutIntoStretches(piece.bytes, stretches);
+    cutIntoStretches(piece.bytes, parts, stretches);
     // The next block is read by the stretch read last, once every stretch
     // has found its words in the format, and the bytes after the piece
     // (a word cut short) are so too: the words' own checks, not a pass of
@@ -265,16 +275,21 @@ std::int32_t readOnThreads(Input& in, std::int32_t count, unsigned parts, bool w
     const bool readAhead = goesOnPastTheBlock(in, piece, count - done);
     const std::string_view after(piece.bytes.data() + piece.bytes.size(), in.buffered() - piece.bytes.size());
     if (readAhead) in.makeRoomAhead();
-    std::atomic<unsigned> reading{parts};
-    forEachPart("read words", parts, parts, [&](unsigned k) {
-      readStretch(stretches[k], [&take, k](const char* word, std::size_t size) { return take(k, word, size); });
-      if (!readAhead || reading.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-      const bool inFormat =
-          std::all_of(stretches.begin(), stretches.end(), [](const Stretch& x) { return x.bad == nullptr; });
-      const Span span("read ahead");
-      if (inFormat && wordsInFormat(after, wildcards)) in.readAhead();
+    const auto last = static_cast<unsigned>(stretches.size());
+    std::atomic<unsigned> claimed{0};
+    std::atomic<unsigned> reading{last};
+    forEachPart("read words", parts, parts, [&](unsigned lane) {
+      for (unsigned k; (k = claimed.fetch_add(1, std::memory_order_relaxed)) < last;) {
+        readStretch(stretches[k],
+                    [&take, lane, k](const char* word, std::size_t size) { return take(lane, k, word, size); });
+        if (!readAhead || reading.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+        const bool inFormat =
+            std::all_of(stretches.begin(), stretches.end(), [](const Stretch& x) { return x.bad == nullptr; });
+        const Span span("read ahead");
+        if (inFormat && wordsInFormat(after, wildcards)) in.readAhead();
+      }
     });
-    for (unsigned k = 0; k < parts; ++k) {
+    for (unsigned k = 0; k < last; ++k) {
       took(k, done, stretches[k].words);
       done += stretches[k].words;
       if (stretches[k].bad != nullptr) {
@@ -312,10 +327,10 @@ bool readNumbers(Input& in, TestCase& words, Rejection& rejection) {
   if (deal && words.threads > 1) {
     shared = readOnThreads(
         in, words.n, readers(words), false,
-        [&words](unsigned k, const char* word, std::size_t size) {
+        [&words](unsigned lane, unsigned, const char* word, std::size_t size) {
           std::uint32_t x;
           if (!numberValue(word, size, x)) return false;
-          words.buckets.put(x, k);
+          words.buckets.put(x, lane);
           return true;
         },
         [](unsigned, std::int32_t, std::int32_t) {});
@@ -347,10 +362,10 @@ std::int32_t readPatternsOnThreads(Input& in, std::int32_t count, TestCase& word
   struct alignas(64) Codes {
     std::vector<std::uint32_t> list;
   };
-  std::vector<Codes> codes(readers(words));
+  std::vector<Codes> codes(std::size_t{stretchesPerReader} * readers(words));
   return readOnThreads(
       in, count, readers(words), true,
-      [&codes](unsigned k, const char* word, std::size_t size) {
+      [&codes](unsigned, unsigned k, const char* word, std::size_t size) {
         std::uint32_t code;
         if (!patternCode(word, size, code)) return false;
         codes[k].list.push_back(code);

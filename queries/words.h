@@ -43,10 +43,13 @@ enum class Reading { testCase, ended, rejected };
 // time, while at least `fewest` words are still to come. A piece of one
 // block, 64 KiB: still in the cache of the thread that read it when the
 // others take their stretches (pieces of 256 KiB and 1 MiB were 2 and 6 %
-// slower on large, paired runs). Tests lower them.
+// slower on large, paired runs). A piece is cut into a few stretches a
+// thread, none shorter than `stretch` bytes but where that would leave
+// fewer than one a thread. Tests lower them.
 struct SharedReading {
   std::size_t piece = std::size_t{1} << 16;
   std::int32_t fewest = 1 << 14;
+  std::size_t stretch = std::size_t{1} << 12;
 };
 extern SharedReading sharedReading;
 

@@ -124,7 +124,7 @@ struct EveryPath {
   std::size_t build = sharedBuildFrom;
   SharedReading reading = sharedReading;
   EveryPath() {
-    sharedReading = {48, 1};
+    sharedReading = {48, 1, 8};
     fillThresholds.shareFrom = 0;
     fillThresholds.splitDepth = 2;
     fillThresholds.sweepBelow = 2;

@@ -15,7 +15,8 @@ namespace queries {
 // the threads, however small: the fills split at a depth of 1 to 3, the
 // evaluations, the keys' sorts, small test cases read ahead `chunkWords`
 // words at a time, and the numbers of a list of `dealtNumbers` or more
-// read on every thread in pieces of `piece` bytes.
+// read on every thread in pieces of `piece` bytes, cut into stretches of
+// 8 bytes or more, up to four a thread.
 struct SharedWork {
   FillThresholds savedFill = fillThresholds;
   ThreadLimits savedLimits = threadLimits;
@@ -26,7 +27,7 @@ struct SharedWork {
     fillThresholds.splitDepth = depth;
     threadLimits = {chunkWords, 0, dealtNumbers, 0};
     sharedBuildFrom = 0;
-    sharedReading = {piece, 1};
+    sharedReading = {piece, 1, 8};
   }
   ~SharedWork() {
     fillThresholds = savedFill;
