@@ -1,5 +1,6 @@
 // Three general helpers on sorted data: a least-significant-digit radix
-// sort, a branch-free binary search, and running totals (of 32 or 16 bits).
+// sort, a branch-free binary search, and running totals (of 32 or 16 bits;
+// those of 16, 32 at a time where the processor has AVX-512BW).
 // Cost: the sort O(items * passes), in passes of at most 11 bits, with one
 // second buffer of the items' size; the search O(log n); the totals O(n).
 // Tested against std::stable_sort, std::lower_bound and
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -17,6 +19,10 @@
 #if defined(__SSE2__) && !defined(TASKS_SCALAR)
 #define TASKS_SSE2 1
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && !defined(TASKS_SCALAR)
+#define TASKS_AVX512 1
+#include <immintrin.h>
 #endif
 
 namespace queries::internal {
@@ -85,11 +91,56 @@ inline void runningSum(std::uint32_t* values, std::size_t size) {
   for (x = std::max<std::size_t>(x, 1); x < size; ++x) values[x] += values[x - 1];
 }
 
+#ifdef TASKS_AVX512
+// Whether the paths written for AVX-512BW run: where the processor has
+// it. Tests turn them off, to check the others on such a processor too.
+inline bool wideVectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") != 0;
+}();
+
+// Thirty-two at a time where the processor has AVX-512BW: within the 32 by
+// five shifted additions, then the total before them; up to the last whole
+// 32, which it gives.
+__attribute__((target("avx512f,avx512bw"))) inline std::size_t runningSum32(std::uint16_t* values, std::size_t size) {
+  alignas(64) static constexpr std::array<std::uint16_t, 32> lanes = [] {
+    std::array<std::uint16_t, 32> a{};
+    for (std::uint16_t i = 0; i < 32; ++i) a[i] = i;
+    return a;
+  }();
+  const __m512i lane = _mm512_load_si512(lanes.data());
+  // For each shift by 1, 2, 4, 8, 16: the lane each lane adds.
+  const __m512i by1 = _mm512_sub_epi16(lane, _mm512_set1_epi16(1));
+  const __m512i by2 = _mm512_sub_epi16(lane, _mm512_set1_epi16(2));
+  const __m512i by4 = _mm512_sub_epi16(lane, _mm512_set1_epi16(4));
+  const __m512i by8 = _mm512_sub_epi16(lane, _mm512_set1_epi16(8));
+  const __m512i by16 = _mm512_sub_epi16(lane, _mm512_set1_epi16(16));
+  const __m512i last = _mm512_set1_epi16(31);
+  __m512i before = _mm512_setzero_si512();
+  std::size_t x = 0;
+  for (; x + 32 <= size; x += 32) {
+    __m512i v = _mm512_loadu_si512(values + x);
+    v = _mm512_add_epi16(v, _mm512_maskz_permutexvar_epi16(0xfffffffeu, by1, v));
+    v = _mm512_add_epi16(v, _mm512_maskz_permutexvar_epi16(0xfffffffcu, by2, v));
+    v = _mm512_add_epi16(v, _mm512_maskz_permutexvar_epi16(0xfffffff0u, by4, v));
+    v = _mm512_add_epi16(v, _mm512_maskz_permutexvar_epi16(0xffffff00u, by8, v));
+    v = _mm512_add_epi16(v, _mm512_maskz_permutexvar_epi16(0xffff0000u, by16, v));
+    v = _mm512_add_epi16(v, before);
+    _mm512_storeu_si512(values + x, v);
+    before = _mm512_permutexvar_epi16(last, v);
+  }
+  return x;
+}
+#endif
+
 inline void runningSum(std::uint16_t* values, std::size_t size) {
   std::size_t x = 0;
+#ifdef TASKS_AVX512
+  if (wideVectors) x = runningSum32(values, size);
+#endif
 #ifdef TASKS_SSE2
   // Eight at a time, as above by three shifted additions.
-  __m128i before = _mm_setzero_si128();
+  __m128i before = _mm_set1_epi16(static_cast<short>(x > 0 ? values[x - 1] : 0));
   for (; x + 8 <= size; x += 8) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + x));
     v = _mm_add_epi16(v, _mm_slli_si128(v, 2));

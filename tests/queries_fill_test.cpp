@@ -239,12 +239,12 @@ TEST(LowerBound, AgreesWithTheStandardOne) {
   }
 }
 
-// Of 32 and of 16 bits: lengths around the groups of four and of eight,
-// and values whose totals wrap.
+// Of 32 and of 16 bits: lengths around the groups of four, of eight and
+// of 32, and values whose totals wrap.
 template <typename T>
 void expectRunningSumsOfTheStandardScan() {
   std::mt19937 rng(7);
-  for (std::size_t size = 0; size < 40; ++size) {
+  for (std::size_t size = 0; size < 100; ++size) {
     for (const T most : {T{3}, T(~T{0})}) {
       std::vector<T> values(size);
       for (T& x : values) x = static_cast<T>(rng() % (std::uint64_t{most} + 1));
@@ -259,6 +259,13 @@ void expectRunningSumsOfTheStandardScan() {
 TEST(RunningSum, AgreesWithTheStandardScanAtEveryLengthAndWhereItWraps) {
   expectRunningSumsOfTheStandardScan<std::uint32_t>();
   expectRunningSumsOfTheStandardScan<std::uint16_t>();
+#ifdef TASKS_AVX512
+  // The path for processors without AVX-512BW, on one that has it too.
+  const bool wide = internal::wideVectors;
+  internal::wideVectors = false;
+  expectRunningSumsOfTheStandardScan<std::uint16_t>();
+  internal::wideVectors = wide;
+#endif
 }
 
 }  // namespace
