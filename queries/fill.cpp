@@ -28,9 +28,10 @@
 // are sorted), or, where most values repeat, a list of 8 bytes a distinct
 // value, no more than the numbers take; per depth, a merged list, a table
 // (of 16-bit totals, or of 32) and the runs of one node; the merge
-// scratch: 8 bytes an entry merged twice over, and up to 4 Mi values of 4
-// bytes with their bitmap; all of the scratch once for each thread that
-// fills; the root's index, 4 bytes for at least 8 numbers.
+// scratch: 8 bytes an entry merged twice over (and 4 twice over, for the
+// merges of plain runs alone), and up to 4 Mi values of 4 bytes with their
+// bitmap; all of the scratch once for each thread that fills; the root's
+// index, 4 bytes for at least 8 numbers.
 // Tested against per-number `rec` sweeps, under every setting of the
 // thresholds and on 2, 3 and 8 threads, in tests/queries_fill_test.cpp.
 // Its work is counted, depth by depth, in the benchmark's build alone
@@ -138,6 +139,7 @@ struct Scratch {
   std::array<std::vector<std::uint32_t>, keyWidth + 1> tables;         // a dense table, per depth
   std::array<std::vector<std::uint16_t>, keyWidth + 1> narrow;         // or one of 16 bits
   std::vector<Entry> pairs, spare;                                     // sort merges: pairs, radix sort buffer
+  std::vector<std::uint32_t> values, spareValues;                      // or plain values, and their buffer
   std::vector<std::size_t> counts;                                     // and its histograms
   std::vector<std::uint32_t> slots;                                    // table merges: weight per value
   std::vector<std::uint64_t> used;                                     // table merges: which slots are not 0
@@ -311,6 +313,31 @@ void addUpInSlots(Scratch& s, std::span<const Run> runs, std::uint32_t limit) {
   }
 }
 
+// Sorts the items (entries of a weight each, values below `limit`) by
+// value, and writes their distinct values from `first` on, with the
+// running totals of the weights; gives the end.
+template <typename Vector, typename ValueOf, typename WeightOf>
+Entry* sortAddingUp(Vector& items, Vector& spare, std::vector<std::size_t>& counts, std::uint32_t limit, ValueOf value,
+                    WeightOf weight, Entry* first) {
+  using Item = typename Vector::value_type;
+  if (items.size() < 64) {  // measured: the radix sort's buckets cost more than this below
+    std::sort(items.begin(), items.end(), [&value](const Item& a, const Item& b) { return value(a) < value(b); });
+  } else {
+    internal::radixSort(items, spare, counts, 0, std::bit_width(limit - 1), value);
+  }
+  Entry* last = first;
+  std::uint32_t total = 0;
+  for (const Item& x : items) {
+    total += weight(x);
+    if (last != first && (last - 1)->value == value(x)) {
+      (last - 1)->total = total;
+    } else {
+      *last++ = {value(x), total};
+    }
+  }
+  return last;
+}
+
 // Merges the runs (`size` entries, values below `limit` after their
 // offsets) into one sorted list in `out`, adding up equal values. `out`
 // only grows, so that it is written without checks.
@@ -332,27 +359,30 @@ Run mergeRuns(Scratch& s, std::span<const Run> runs, std::size_t size, std::uint
     }
     return {first, last, nullptr, nullptr, 0, 0};
   }
-  // Sparse values: sort (value, weight) pairs, then add up equal neighbours.
-  std::vector<Entry>& pairs = s.pairs;
-  pairs.resize(size);
-  Entry* pair = pairs.data();
+  // Sparse values: sort them, then add up equal neighbours. Where every
+  // run is plain, each entry one number, the values alone: half the bytes
+  // to move.
+  if (std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.plain(); })) {
+    s.values.resize(size);
+    std::uint32_t* value = s.values.data();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      prefetchAhead(runs, i);
+      runs[i].forEach([&value](std::uint32_t x, std::uint32_t) { *value++ = x; });
+    }
+    last = sortAddingUp(
+        s.values, s.spareValues, s.counts, limit, [](std::uint32_t x) { return x; }, [](std::uint32_t) { return 1u; },
+        first);
+    return {first, last, nullptr, nullptr, 0, 0};
+  }
+  s.pairs.resize(size);
+  Entry* pair = s.pairs.data();
   for (std::size_t i = 0; i < runs.size(); ++i) {
     prefetchAhead(runs, i);
     runs[i].forEach([&pair](std::uint32_t x, std::uint32_t weight) { *pair++ = {x, weight}; });
   }
-  if (size < 64) {  // measured: the radix sort's buckets cost more than this below
-    std::sort(pairs.begin(), pairs.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
-  } else {
-    internal::radixSort(pairs, s.spare, s.counts, 0, std::bit_width(limit - 1), [](const Entry& x) { return x.value; });
-  }
-  for (const Entry& x : pairs) {
-    total += x.total;
-    if (last != first && (last - 1)->value == x.value) {
-      (last - 1)->total = total;
-    } else {
-      *last++ = {x.value, total};
-    }
-  }
+  last = sortAddingUp(
+      s.pairs, s.spare, s.counts, limit, [](const Entry& x) { return x.value; }, [](const Entry& x) { return x.total; },
+      first);
   return {first, last, nullptr, nullptr, 0, 0};
 }
 
