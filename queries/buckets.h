@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "sorted.h"
 #include "threads.h"
 
 namespace queries::internal {
@@ -61,8 +62,6 @@ void sortBucket(T* from, std::size_t size, T* to, int bits, std::vector<std::siz
   }
   if (from != into) std::copy(from, from + size, into);
 }
-
-inline std::uint32_t itself(std::uint32_t x) { return x; }
 
 // Sorts `items` by key(x), a key below 2^32, on up to `threads` threads,
 // through `spare`: one pass deals the items into `spare` by the top ten

@@ -45,7 +45,8 @@ std::uint32_t codeIn(std::uint64_t pattern) { return static_cast<std::uint32_t>(
 // several threads (on one, that was no faster than the radix sort).
 void sortByKey(Patterns& patterns, Patterns& spare, unsigned threads) {
   if (threads > 1 && patterns.size() >= threadLimits.keysInBuckets) {
-    internal::sortInBuckets(patterns, spare, threads, codeIn);  // its steps are on the timeline
+    internal::sortInBuckets(patterns, spare, threads,
+                            [](std::uint64_t p) { return codeIn(p); });  // its steps are on the timeline
     return;
   }
   const Span span("sort keys");

@@ -370,8 +370,7 @@ Run mergeRuns(Scratch& s, std::span<const Run> runs, std::size_t size, std::uint
       runs[i].forEach([&value](std::uint32_t x, std::uint32_t) { *value++ = x; });
     }
     last = sortAddingUp(
-        s.values, s.spareValues, s.counts, limit, [](std::uint32_t x) { return x; }, [](std::uint32_t) { return 1u; },
-        first);
+        s.values, s.spareValues, s.counts, limit, internal::itself, [](std::uint32_t) { return 1u; }, first);
     return {first, last, nullptr, nullptr, 0, 0};
   }
   s.pairs.resize(size);
@@ -485,8 +484,7 @@ std::array<std::uint64_t, 10> cutByDigit(Scratch& s, int pos) {
       const std::uint32_t* from = r.first;
       for (std::uint32_t d = 0; d < 10; ++d) {
         const std::uint32_t limit = r.offset + (d + 1) * unit;
-        const std::uint32_t* to =
-            d == 9 ? r.last : cutAt(from, r.last, limit, indexed, [](std::uint32_t x) { return x; });
+        const std::uint32_t* to = d == 9 ? r.last : cutAt(from, r.last, limit, indexed, internal::itself);
         here.parts.push_back({nullptr, nullptr, from, to, 0, r.offset + d * unit});
         weight[d] += here.parts.back().weight();
         from = to;
@@ -668,7 +666,7 @@ void sortNumbers(Numbers& numbers, std::uint32_t extraZeros, unsigned threads) {
   } else {
     Numbers spare;
     std::vector<std::size_t> counts;
-    internal::radixSort(numbers, spare, counts, 0, numberBits, [](std::uint32_t x) { return x; });
+    internal::radixSort(numbers, spare, counts, 0, numberBits, internal::itself);
   }
   takeSortedNumbers(numbers, extraZeros, threads);
 }
@@ -688,8 +686,7 @@ void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t ext
     if (extraZeros > 0) root.runs.push_back({&first.zeros, &first.zeros + 1, nullptr, nullptr, 0, 0});
     if (!numbers.empty())
       root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
-    indexRoot(
-        numbers.data(), numbers.size(), [](std::uint32_t x) { return x; }, threads);
+    indexRoot(numbers.data(), numbers.size(), internal::itself, threads);
     return;
   }
   // Repeated values: one entry a value, in no more memory than the numbers.

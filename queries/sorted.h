@@ -27,6 +27,11 @@
 
 namespace queries::internal {
 
+// The key of an item that is its own key. An object, not a function: the
+// sorts it is handed to then inline it, where they would call a
+// function's address for every item.
+inline constexpr auto itself = [](std::uint32_t x) { return x; };
+
 // Sorts `items` by the bits [low, low + bits) of `key(x)`, using `spare` as
 // the second buffer and `start` for the histograms (both kept by a caller
 // that sorts often, so that a sort allocates nothing).
