@@ -7,7 +7,7 @@
 // Cost: O(items) to deal, O(items * passes) to sort, in passes of at most
 // 11 bits. Memory: the items, in blocks of 1 KiB (the first 8 bytes of
 // each link it to the next) taken from mappings of 1 MiB that are given
-// back to the system at once when the items are copied out to be sorted;
+// back to the system once the items are copied out, as their sort begins;
 // while sorting, a copy of the bucket being sorted and 16 KiB of counts a
 // thread. A list in memory: a second buffer of its size, and 8 KiB of
 // counts a thread.
@@ -123,7 +123,8 @@ class Buckets {
   static constexpr std::size_t blockSize = 256;  // items: 1 KiB
   static constexpr std::size_t link = 2;         // of them the pointer to the next block
   static_assert(sizeof(std::uint32_t*) <= link * sizeof(std::uint32_t));
-  static constexpr std::size_t slabSize = blockSize * 256;  // items: 1 MiB a mapping
+  static constexpr std::size_t slabSize = blockSize * 256;       // items: 1 MiB a mapping
+  static constexpr std::size_t waitsFor = std::size_t{1} << 16;  // items: 256 KiB
 
   Buckets() = default;
   Buckets(const Buckets&) = delete;
@@ -145,9 +146,11 @@ class Buckets {
     *b.at++ = x;
   }
   // Sorts every item into `out`, on up to `threads` threads, and empties
-  // the buckets. The blocks are copied out and given back first: a
-  // bucket's sort then needs a second buffer of its size, and the peak
-  // stays twice the items, however many fall in one bucket.
+  // the buckets. The blocks are copied out, then given back on one thread
+  // while the others start sorting. A bucket's sort needs a second buffer
+  // of its size: one larger than `waitsFor` items waits until the blocks
+  // are gone, so that the peak stays twice the items (and `waitsFor` a
+  // thread at most), however many fall in one bucket.
   template <typename Vector>
   void sortInto(Vector& out, unsigned threads) {
     constexpr std::size_t count = std::size_t{1} << topBits;
@@ -157,24 +160,40 @@ class Buckets {
       for (const Dealer& d : dealers_) start[k + 1] += d.buckets[k].size();
     }
     out.resize(start.back());
+    // The copy's threads take the buckets 32 at a time: `out` is new
+    // memory, and two threads writing into the same page as it is first
+    // touched would each take its fault.
+    constexpr std::size_t group = 32;
+    static_assert(count % group == 0);
     std::atomic<std::size_t> next{0};
     forEachThread("copy buckets", threads, [&](unsigned) {
-      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-        std::uint32_t* to = out.data() + start[k];
-        for (const Dealer& d : dealers_) {
-          const Bucket& b = d.buckets[k];
-          for (const std::uint32_t* block = b.first; block != nullptr; block = nextBlock(block)) {
-            to = std::copy(block + link, block + blockSize == b.end ? b.at : block + blockSize, to);
+      for (std::size_t first; (first = next.fetch_add(group, std::memory_order_relaxed)) < count;) {
+        for (std::size_t k = first; k < first + group; ++k) {
+          std::uint32_t* to = out.data() + start[k];
+          for (const Dealer& d : dealers_) {
+            const Bucket& b = d.buckets[k];
+            for (const std::uint32_t* block = b.first; block != nullptr; block = nextBlock(block)) {
+              to = std::copy(block + link, block + blockSize == b.end ? b.at : block + blockSize, to);
+            }
           }
         }
       }
     });
-    release();
-    next = 0;
+    next = 0;  // claim 0: the blocks' release; claim k + 1: bucket k
+    std::atomic<bool> released{false};
     forEachThread("sort buckets", threads, [&](unsigned) {
       std::vector<std::uint32_t> items;
       std::vector<std::size_t> counts;
-      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      for (std::size_t claim; (claim = next.fetch_add(1, std::memory_order_relaxed)) <= count;) {
+        if (claim == 0) {
+          release();
+          released.store(true, std::memory_order_release);
+          released.notify_all();
+          continue;
+        }
+        const std::size_t k = claim - 1;
+        // The release is claimed before any bucket, so it is under way.
+        if (start[k + 1] - start[k] > waitsFor) released.wait(false, std::memory_order_acquire);
         items.assign(out.data() + start[k], out.data() + start[k + 1]);
         sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts, itself);
       }
