@@ -85,7 +85,8 @@ void evaluateRange(const Patterns& patterns, std::size_t begin, std::size_t end,
 }
 
 // Evaluates every pattern of the sorted batch, on up to `threads` threads,
-// each taking a stretch of them. A key that two stretches share is
+// in four stretches a thread that they claim in turn: one that runs
+// slower, or starts late, takes fewer. A key that two stretches share is
 // evaluated in both, alike.
 void evaluateAll(const Patterns& patterns, Patterns& answers, unsigned threads) {
   answers.resize(patterns.size());
@@ -95,8 +96,9 @@ void evaluateAll(const Patterns& patterns, Patterns& answers, unsigned threads) 
     evaluateRange(patterns, 0, n, answers);
     return;
   }
-  forEachThread("evaluate", threads,
-                [&](unsigned k) { evaluateRange(patterns, n * k / threads, n * (k + 1) / threads, answers); });
+  const unsigned parts = 4 * threads;
+  forEachPart("evaluate", parts, threads,
+              [&](unsigned k) { evaluateRange(patterns, n * k / parts, n * (k + 1) / parts, answers); });
 }
 
 // Writes the answers of patterns [0, count) in order (an int64_t's bits
@@ -113,7 +115,9 @@ void writeAnswers(const Patterns& answers, std::size_t count, Output& out, unsig
   constexpr std::size_t roundLines = std::size_t{1} << 14;
   // No more parts than rounds of lines: the memory follows the batch too.
   const auto parts = static_cast<unsigned>(std::min<std::size_t>(threads, (count + roundLines - 1) / roundLines));
-  std::vector<char> text(parts * roundLines * lineBytes);
+  // Not cleared: each part's lines are written before they are put out,
+  // and clearing would touch the new pages on this thread alone.
+  std::vector<char, internal::UninitialisedAllocator<char>> text(parts * roundLines * lineBytes);
   std::vector<std::size_t> used(parts);
   for (std::size_t done = 0; done < count && !out.failed();) {
     const std::size_t round = std::min(count - done, parts * roundLines);

@@ -163,7 +163,9 @@ struct RootIndex {
   const void* end = nullptr;
   int digits = 0;  // 0: no index
   std::uint32_t step = 0;
-  std::vector<std::uint32_t> at;
+  // Not cleared when it grows: indexRoot's stretches write every slot, on
+  // every thread, where clearing would touch its new pages on one.
+  Numbers at;
 
   bool holds(const void* first, const void* last) const {
     return !std::less<>{}(first, begin) && !std::less<>{}(end, last);
@@ -172,10 +174,11 @@ struct RootIndex {
 RootIndex rootIndex;
 
 // How many parts a pass over a sorted list of `size` takes on `threads`
-// threads: one where it is short, or empty (parts that all end where the
-// list ends would all write past it).
+// threads: four a thread, which they claim in turn, so that one that runs
+// slower, or starts late, takes fewer; one where the list is short, or
+// empty (parts that all end where the list ends would all write past it).
 unsigned partsOf(std::size_t size, unsigned threads) {
-  return size > 0 && size >= fillThresholds.shareFrom ? threads : 1;
+  return size > 0 && size >= fillThresholds.shareFrom && threads > 1 ? 4 * threads : 1;
 }
 
 // Part k of `parts` of a list of `size`: [first, second).
@@ -185,9 +188,9 @@ std::pair<std::size_t, std::size_t> stretchOf(std::size_t size, unsigned parts, 
 
 // How many distinct values of the sorted numbers start in each of `parts`
 // stretches before stretch k: [k], and [parts] in all. On the threads.
-std::vector<std::size_t> distinctBefore(std::span<const std::uint32_t> numbers, unsigned parts) {
+std::vector<std::size_t> distinctBefore(std::span<const std::uint32_t> numbers, unsigned parts, unsigned threads) {
   std::vector<std::size_t> before(parts + 1);
-  forEachThread("count numbers", parts, [&](unsigned k) {
+  forEachPart("count numbers", parts, threads, [&](unsigned k) {
     const auto [from, to] = stretchOf(numbers.size(), parts, k);
     std::size_t count = 0;
     for (std::size_t i = from; i < to; ++i) count += i == 0 || numbers[i] != numbers[i - 1];
@@ -204,13 +207,13 @@ std::vector<std::size_t> distinctBefore(std::span<const std::uint32_t> numbers, 
 // where the numbers have no 0.
 template <typename Entries>
 void makeEntries(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros,
-                 const std::vector<std::size_t>& before, Entries& entries) {
+                 const std::vector<std::size_t>& before, unsigned threads, Entries& entries) {
   const std::size_t size = numbers.size();
   const auto parts = static_cast<unsigned>(before.size() - 1);
   const std::size_t apart = extraZeros > 0 && (size == 0 || numbers[0] != 0) ? 1 : 0;
   entries.resize(before[parts] + apart);  // not cleared: every entry is written below
   if (apart > 0) entries[0] = {0, extraZeros};
-  forEachThread("count numbers", parts, [&](unsigned k) {
+  forEachPart("count numbers", parts, threads, [&](unsigned k) {
     const auto [from, to] = stretchOf(size, parts, k);
     Entry* into = entries.data() + apart + before[k];
     for (std::size_t i = from; i < to; ++i) {
@@ -226,7 +229,7 @@ void makeEntries(std::span<const std::uint32_t> numbers, std::uint32_t extraZero
 // Indexes the sorted `list` of `size`, key(x) its values: by as many first
 // digits as `fillThresholds.indexDigits` says, or by the count, an index
 // entry for at least 8 of the list's (at most 10^7 entries). A long list
-// is indexed on `threads` threads, each a stretch of it.
+// is indexed on `threads` threads, in stretches (partsOf).
 template <typename T, typename KeyOf>
 void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads) {
   int digits = fillThresholds.indexDigits;
@@ -245,7 +248,7 @@ void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads) {
   // at[v] is the first entry of value v * step or more: each stretch sets
   // those whose first entry lies in it, the last stretch those past the
   // list too.
-  forEachThread("index numbers", parts, [&](unsigned k) {
+  forEachPart("index numbers", parts, threads, [&](unsigned k) {
     const auto [from, to] = stretchOf(size, parts, k);
     std::size_t v = from == 0 ? 0 : key(list[from - 1]) / step + 1;
     for (std::size_t i = from; i < to; ++i) {
@@ -678,7 +681,7 @@ void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t ext
   root.narrow = nullptr;
   root.runs.clear();
   const unsigned parts = partsOf(numbers.size(), threads);
-  const std::vector<std::size_t> before = distinctBefore(numbers, parts);
+  const std::vector<std::size_t> before = distinctBefore(numbers, parts, threads);
   if (before[parts] * 2 > numbers.size()) {
     // Mostly distinct: the numbers stay where they are, each one entry of a
     // plain run, and the zeros that the input lacked are one entry apart.
@@ -690,7 +693,7 @@ void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t ext
     return;
   }
   // Repeated values: one entry a value, in no more memory than the numbers.
-  makeEntries(numbers, extraZeros, before, first.sorted);
+  makeEntries(numbers, extraZeros, before, threads, first.sorted);
   root.runs.push_back({first.sorted.data(), first.sorted.data() + first.sorted.size(), nullptr, nullptr, 0, 0});
   indexRoot(
       first.sorted.data(), first.sorted.size(), [](const Entry& e) { return e.value; }, threads);

@@ -102,12 +102,14 @@ void makeNodes(std::span<const std::uint64_t> items, std::size_t begin, std::siz
 }  // namespace
 
 void buildTrie(std::span<const std::uint64_t> items, unsigned threads) {
-  // The keys in stretches, one a thread.
-  const std::size_t parts = items.size() >= sharedBuildFrom ? std::max<std::size_t>(1, threads) : 1;
+  // The keys in stretches, four a thread, which the threads claim in turn:
+  // one that runs slower, or starts late, takes fewer.
+  const unsigned used = items.size() >= sharedBuildFrom ? std::max(1u, threads) : 1;
+  const std::size_t parts = used == 1 ? 1 : std::size_t{4} * used;
   const auto stretch = [&](std::size_t k) { return items.size() / parts * k + std::min(k, items.size() % parts); };
   std::vector<Depths> made(parts);
-  forEachThread("count nodes", static_cast<unsigned>(parts),
-                [&](unsigned k) { made[k] = countNodes(items, stretch(k), stretch(k + 1)); });
+  forEachPart("count nodes", static_cast<unsigned>(parts), used,
+              [&](unsigned k) { made[k] = countNodes(items, stretch(k), stretch(k + 1)); });
   Depths total{};
   for (const Depths& m : made) {
     for (std::size_t d = 0; d < total.size(); ++d) total[d] += m[d];
@@ -131,8 +133,8 @@ void buildTrie(std::span<const std::uint64_t> items, unsigned threads) {
   nodes[0] = {absent, 0};
   cnt[0] = 0;
   std::vector<std::vector<Added>> later(parts);
-  forEachThread("make nodes", static_cast<unsigned>(parts),
-                [&](unsigned k) { makeNodes(items, stretch(k), stretch(k + 1), first[k], later[k]); });
+  forEachPart("make nodes", static_cast<unsigned>(parts), used,
+              [&](unsigned k) { makeNodes(items, stretch(k), stretch(k + 1), first[k], later[k]); });
   for (const std::vector<Added>& part : later) {
     for (const Added& a : part) {
       Node& p = nodes[static_cast<std::size_t>(a.parent)];
