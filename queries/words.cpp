@@ -4,7 +4,8 @@
 // read a batch at a time.
 // Cost: linear in the bytes read. Memory: 4 bytes a number word and 8 a
 // pattern word of the batch present; the words missing at the end of the
-// input are counted, never stored, whatever the counts claim.
+// input are counted, never stored, whatever the counts claim (a pattern
+// count reserves room for at most 2^17, whose pages stay untouched).
 // Tested by tests/queries_driver_test.cpp, against the standard library's
 // own reading, and end to end.
 #include "words.h"
@@ -387,6 +388,11 @@ bool readPatterns(Input& in, std::int32_t budget, TestCase& words, Rejection& re
   const std::int32_t count = std::min(budget, words.m - words.patternsRead);
   const Span span(count >= traced ? "read patterns" : nullptr);
   words.patterns.clear();
+  // Room ahead for as many as the batch claims, up to 2^17 (1 MiB): a
+  // list grown by doubling is copied into new pages each time, on this
+  // thread, while the others wait. Address space: a page of it is touched
+  // only once a pattern is read into it.
+  words.patterns.reserve(static_cast<std::size_t>(std::min(count, std::int32_t{1} << 17)));
   const std::int32_t shared =
       words.threads > 1 && count >= sharedReading.fewest ? readPatternsOnThreads(in, count, words) : 0;
   const std::int64_t missing = readList(
