@@ -145,14 +145,24 @@ class Buckets {
     if (b.at == b.end) grow(d, b);
     *b.at++ = x;
   }
+  // How many items the buckets hold.
+  std::size_t size() const {
+    std::size_t total = 0;
+    for (const Dealer& d : dealers_) {
+      for (const Bucket& b : d.buckets) total += b.size();
+    }
+    return total;
+  }
   // Sorts every item into `out`, on up to `threads` threads, and empties
   // the buckets. The blocks are copied out, then given back on one thread
   // while the others start sorting. A bucket's sort needs a second buffer
   // of its size: one larger than `waitsFor` items waits until the blocks
   // are gone, so that the peak stays twice the items (and `waitsFor` a
-  // thread at most), however many fall in one bucket.
-  template <typename Vector>
-  void sortInto(Vector& out, unsigned threads) {
+  // thread at most), however many fall in one bucket. Once bucket k is
+  // sorted into out[from, to), its thread calls sorted(k, from, to, low,
+  // high): its items are those of `out` in [low, high).
+  template <typename Vector, typename Sorted>
+  void sortInto(Vector& out, unsigned threads, Sorted sorted) {
     constexpr std::size_t count = std::size_t{1} << topBits;
     std::vector<std::size_t> start(count + 1);
     for (std::size_t k = 0; k < count; ++k) {
@@ -196,8 +206,13 @@ class Buckets {
         if (start[k + 1] - start[k] > waitsFor) released.wait(false, std::memory_order_acquire);
         items.assign(out.data() + start[k], out.data() + start[k + 1]);
         sortBucket(items.data(), items.size(), out.data() + start[k], shift_, counts, itself);
+        sorted(k, start[k], start[k + 1], std::uint64_t{k} << shift_, std::uint64_t{k + 1} << shift_);
       }
     });
+  }
+  template <typename Vector>
+  void sortInto(Vector& out, unsigned threads) {
+    sortInto(out, threads, [](std::size_t, std::size_t, std::size_t, std::uint64_t, std::uint64_t) {});
   }
 
  private:

@@ -137,7 +137,9 @@ void writeAnswers(const Patterns& answers, std::size_t count, Output& out, unsig
 // Whether the test case is small enough to count pair by pair: a trie, and
 // the numbers sorted for its fill, would cost more.
 bool isSmall(const TestCase& words) {
-  const std::uint64_t numbers = words.numbers.size() + (words.missingNumbers > 0 ? 1 : 0);
+  // Dealt numbers are in their buckets until they are sorted.
+  const std::uint64_t numbers =
+      words.numbers.size() + (words.dealt ? words.buckets.size() : 0) + (words.missingNumbers > 0 ? 1 : 0);
   return numbers <= directLimits.numbers ||
          numbers * static_cast<std::uint64_t>(std::min(words.m, patternsPerBatch)) <= directLimits.pairs;
 }
@@ -238,7 +240,14 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, Patterns& answers,
   }
   if (got == Reading::testCase && words.m == 0) return got;
   const bool dealt = got == Reading::testCase && words.dealt;
-  if (dealt) words.buckets.sortInto(words.numbers, threads);
+  // Numbers that go through the trie are indexed for its fill as they come
+  // out of their buckets.
+  std::size_t distinct = unknownDistinct;
+  if (dealt && !isSmall(words)) {
+    distinct = sortAndIndex(words.buckets, words.numbers, threads);
+  } else if (dealt) {
+    words.buckets.sortInto(words.numbers, threads);
+  }
   if (got == Reading::testCase && ahead != nullptr && words.m <= patternsPerBatch &&
       static_cast<std::size_t>(words.m) <= threadLimits.chunkWords && isSmall(words)) {
     got = readBatch(in, words, strict, outcome, rejection);
@@ -255,7 +264,7 @@ Reading runTestCase(Input& in, int testCase, TestCase& words, Patterns& answers,
     if (isSmall(words)) {
       if (!dealt) std::sort(words.numbers.begin(), words.numbers.end());
     } else if (dealt) {
-      takeSortedNumbers(words.numbers, words.missingNumbers, threads);
+      takeSortedNumbers(words.numbers, words.missingNumbers, threads, distinct);
     } else {
       sortNumbers(words.numbers, words.missingNumbers, threads);
     }

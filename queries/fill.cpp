@@ -21,8 +21,9 @@
 //
 // Cost: the sort of the numbers; at a sparse node O(runs * 10 * log) for the
 // cut (O(runs * 10) near the root, whose numbers are indexed by their first
-// digits) and O(entries) for each merge; at a dense node O(10) for the cut
-// and O(values) for a wildcard child's table.
+// digits: bucket by bucket as they are sorted, where they were dealt) and
+// O(entries) for each merge; at a dense node O(10) for the cut and
+// O(values) for a wildcard child's table.
 // Memory (kept for the whole run, as large as the largest test case needed):
 // the numbers are read where they lie (4 bytes each; a second 4 while they
 // are sorted), or, where most values repeat, a list of 8 bytes a distinct
@@ -33,7 +34,8 @@
 // bitmap; all of the scratch once for each thread that fills; the root's
 // index, 4 bytes for at least 8 numbers.
 // Tested against per-number `rec` sweeps, under every setting of the
-// thresholds and on 2, 3 and 8 threads, in tests/queries_fill_test.cpp.
+// thresholds and on 2, 3 and 8 threads, the numbers sorted here, taken
+// sorted, or sorted and indexed from buckets, in tests/queries_fill_test.cpp.
 // Its work is counted, depth by depth, in the benchmark's build alone
 // (bench/fill_counts.cpp).
 #include "fill.h"
@@ -162,6 +164,7 @@ struct RootIndex {
   const void* begin = nullptr;  // the list indexed
   const void* end = nullptr;
   int digits = 0;  // 0: no index
+  int made = 0;    // the digits of the index made, once it is whole
   std::uint32_t step = 0;
   // Not cleared when it grows: indexRoot's stretches write every slot, on
   // every thread, where clearing would touch its new pages on one.
@@ -226,39 +229,61 @@ void makeEntries(std::span<const std::uint32_t> numbers, std::uint32_t extraZero
   });
 }
 
-// Indexes the sorted `list` of `size`, key(x) its values: by as many first
-// digits as `fillThresholds.indexDigits` says, or by the count, an index
-// entry for at least 8 of the list's (at most 10^7 entries). A long list
-// is indexed on `threads` threads, in stretches (partsOf).
-template <typename T, typename KeyOf>
-void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads) {
+// Makes room for the index of a sorted list of `size` entries: by as many
+// first digits as `fillThresholds.indexDigits` says, or by the count, an
+// index entry for at least 8 of the list's (at most 10^7 entries). The
+// index is not whole until `digits` is set to `made`.
+void prepareIndex(std::size_t size) {
   int digits = fillThresholds.indexDigits;
   if (digits < 0) {
     digits = 0;
     while (digits < 7 && std::uint64_t{pow10[static_cast<std::size_t>(digits) + 1]} * 8 <= size) ++digits;
   }
   rootIndex.digits = 0;  // until the index is whole: making it may fail
-  const std::size_t slots = digits == 0 ? 0 : std::size_t{pow10[static_cast<std::size_t>(digits)]} + 1;
-  rootIndex.at.resize(slots);
+  rootIndex.made = 0;
+  rootIndex.at.resize(digits == 0 ? 0 : std::size_t{pow10[static_cast<std::size_t>(digits)]} + 1);
+  rootIndex.step = static_cast<std::uint32_t>(pow10[keyWidth - static_cast<std::size_t>(digits)]);
+  rootIndex.made = digits;
+}
+
+// Sets the index's slots [v, end), which the stretch [from, to) of the
+// sorted list covers: at[v] is the stretch's first entry of value v * step
+// or more, else `to`.
+template <typename T, typename KeyOf>
+void indexSlots(const T* list, std::size_t from, std::size_t to, std::size_t v, std::size_t end, KeyOf key) {
+  const std::uint64_t step = rootIndex.step;
+  std::size_t i = from;
+  for (; v < end; ++v) {
+    while (i < to && key(list[i]) < v * step) ++i;
+    rootIndex.at[v] = static_cast<std::uint32_t>(i);
+  }
+}
+
+// Takes the index made for the sorted `list` of `size`.
+void takeIndex(const void* list, const void* end) {
   rootIndex.begin = list;
-  rootIndex.end = list + size;
-  const std::uint64_t step = pow10[keyWidth - static_cast<std::size_t>(digits)];
-  rootIndex.step = static_cast<std::uint32_t>(step);
+  rootIndex.end = end;
+  rootIndex.digits = rootIndex.made;
+}
+
+// Indexes the sorted `list` of `size`, key(x) its values (prepareIndex). A
+// long list is indexed on `threads` threads, in stretches (partsOf), each
+// setting the slots whose first entry lies in it, the last those past the
+// list too.
+template <typename T, typename KeyOf>
+void indexRoot(const T* list, std::size_t size, KeyOf key, unsigned threads) {
+  prepareIndex(size);
+  const std::size_t slots = rootIndex.at.size();
+  const std::uint64_t step = rootIndex.step;
   const unsigned parts = partsOf(size, threads);
-  // at[v] is the first entry of value v * step or more: each stretch sets
-  // those whose first entry lies in it, the last stretch those past the
-  // list too.
   forEachPart("index numbers", parts, threads, [&](unsigned k) {
     const auto [from, to] = stretchOf(size, parts, k);
-    std::size_t v = from == 0 ? 0 : key(list[from - 1]) / step + 1;
-    for (std::size_t i = from; i < to; ++i) {
-      for (; v < slots && v * step <= key(list[i]); ++v) rootIndex.at[v] = static_cast<std::uint32_t>(i);
-    }
-    if (to == size)
-      std::fill(rootIndex.at.begin() + static_cast<std::ptrdiff_t>(std::min(v, slots)), rootIndex.at.end(),
-                static_cast<std::uint32_t>(size));
+    if (from == to && to != size) return;
+    const std::size_t v = from == 0 ? 0 : std::min<std::size_t>(key(list[from - 1]) / step + 1, slots);
+    const std::size_t end = to == size ? slots : std::min<std::size_t>(key(list[to - 1]) / step + 1, slots);
+    indexSlots(list, from, to, v, end, key);
   });
-  rootIndex.digits = digits;
+  takeIndex(list, list + size);
 }
 
 // The first of the run [from, to), sorted by key(x), whose value is at
@@ -656,6 +681,36 @@ void fillShared(unsigned threads) {
   unshare();
 }
 
+// Indexes the sorted stretch [from, to) of the numbers at `list` whose
+// values, and no others of the list, lie in [low, high) (prepareIndex);
+// gives how many distinct values it holds.
+std::size_t indexStretch(const std::uint32_t* list, std::size_t from, std::size_t to, std::uint64_t low,
+                         std::uint64_t high) {
+  const std::uint64_t step = rootIndex.step;
+  const std::uint64_t slots = rootIndex.at.size();
+  const std::uint64_t v = std::min((low + step - 1) / step, slots);
+  const std::uint64_t end = std::min((high + step - 1) / step, slots);
+  if (rootIndex.made > 0 && v < end) {
+    // Each number's slot floor(x / step) by a multiplication (exact for x
+    // and step below 2^32); each slot's first number written from the end
+    // back, then carried down to the slots that no number starts: no branch
+    // that a value decides, where a scan takes a wrong turn at every slot.
+    __extension__ using Wide = unsigned __int128;
+    const std::uint64_t inverse = UINT64_MAX / step + 1;
+    std::uint32_t* const at = rootIndex.at.data();
+    std::fill(at + v, at + end, static_cast<std::uint32_t>(to));
+    for (std::size_t i = to; i-- > from;) {
+      const auto slot = static_cast<std::uint64_t>(Wide{list[i]} * inverse >> 64);
+      if (slot < v) break;  // the numbers below the stretch's first slot
+      at[slot] = static_cast<std::uint32_t>(i);
+    }
+    for (std::uint64_t k = end - 1; k-- > v;) at[k] = std::min(at[k], at[k + 1]);
+  }
+  std::size_t distinct = from < to ? 1 : 0;
+  for (std::size_t i = from + 1; i < to; ++i) distinct += list[i] != list[i - 1] ? 1 : 0;
+  return distinct;
+}
+
 }  // namespace
 
 FillThresholds fillThresholds;
@@ -674,25 +729,46 @@ void sortNumbers(Numbers& numbers, std::uint32_t extraZeros, unsigned threads) {
   takeSortedNumbers(numbers, extraZeros, threads);
 }
 
-void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros, unsigned threads) {
+std::size_t sortAndIndex(internal::Buckets& buckets, Numbers& numbers, unsigned threads) {
+  prepareIndex(buckets.size());
+  std::vector<std::size_t> distinct(std::size_t{1} << internal::Buckets::topBits);
+  buckets.sortInto(numbers, threads,
+                   [&](std::size_t k, std::size_t from, std::size_t to, std::uint64_t low, std::uint64_t high) {
+                     distinct[k] = indexStretch(numbers.data(), from, to, low, high);
+                   });
+  return std::accumulate(distinct.begin(), distinct.end(), std::size_t{0});
+}
+
+void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros, unsigned threads,
+                       std::size_t distinct) {
   Scratch& first = scratch(0);
   Reach& root = first.reach[0];
   root.table = nullptr;
   root.narrow = nullptr;
   root.runs.clear();
   const unsigned parts = partsOf(numbers.size(), threads);
-  const std::vector<std::size_t> before = distinctBefore(numbers, parts, threads);
-  if (before[parts] * 2 > numbers.size()) {
+  const bool indexed = distinct != unknownDistinct;  // by indexStretch, as the numbers were sorted
+  std::vector<std::size_t> before;
+  if (!indexed) {
+    before = distinctBefore(numbers, parts, threads);
+    distinct = before[parts];
+  }
+  if (distinct * 2 > numbers.size()) {
     // Mostly distinct: the numbers stay where they are, each one entry of a
     // plain run, and the zeros that the input lacked are one entry apart.
     first.zeros = {0, extraZeros};
     if (extraZeros > 0) root.runs.push_back({&first.zeros, &first.zeros + 1, nullptr, nullptr, 0, 0});
     if (!numbers.empty())
       root.runs.push_back({nullptr, nullptr, numbers.data(), numbers.data() + numbers.size(), 0, 0});
-    indexRoot(numbers.data(), numbers.size(), internal::itself, threads);
+    if (indexed) {
+      takeIndex(numbers.data(), numbers.data() + numbers.size());
+    } else {
+      indexRoot(numbers.data(), numbers.size(), internal::itself, threads);
+    }
     return;
   }
   // Repeated values: one entry a value, in no more memory than the numbers.
+  if (indexed) before = distinctBefore(numbers, parts, threads);
   makeEntries(numbers, extraZeros, before, threads, first.sorted);
   root.runs.push_back({first.sorted.data(), first.sorted.data() + first.sorted.size(), nullptr, nullptr, 0, 0});
   indexRoot(

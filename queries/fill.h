@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "buckets.h"
 #include "trie.h"
 
 namespace queries {
@@ -57,8 +58,17 @@ extern FillCounts fillCounts;
 // The total count must fit in 32 bits.
 // On up to `threads` threads, where they are many.
 void sortNumbers(Numbers& numbers, std::uint32_t extraZeros, unsigned threads = 1);
-// The same for numbers already sorted.
-void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros, unsigned threads = 1);
+// The same for numbers already sorted; `distinct` is what sortAndIndex
+// gave, where it sorted them.
+inline constexpr std::size_t unknownDistinct = SIZE_MAX;
+void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros, unsigned threads = 1,
+                       std::size_t distinct = unknownDistinct);
+// Sorts the numbers dealt into `buckets` into `numbers`, on up to
+// `threads` threads, for takeSortedNumbers: each bucket is indexed for the
+// fill as it comes out sorted, while it is in cache, where
+// takeSortedNumbers would make passes of its own over them all. Gives how
+// many distinct values they hold, takeSortedNumbers' `distinct`.
+std::size_t sortAndIndex(internal::Buckets& buckets, Numbers& numbers, unsigned threads);
 // Adds to `cnt` exactly what `rec(key, 0, 0, 1)` adds for every number
 // that sortNumbers (or takeSortedNumbers) took, on up to `threads` threads;
 // the counters are the same whatever their number.

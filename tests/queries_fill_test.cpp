@@ -47,8 +47,18 @@ void expectSameCounters(const std::vector<std::string>& patternKeys, std::vector
   std::fill(cnt.begin(), cnt.end(), 0);
   takeSortedNumbers(sorted, zeros, threads);  // indexed on the threads too
   fillCounters(threads);
-  fillThresholds = saved;
   ASSERT_EQ(counters(), expected) << label << ", " << threads << " threads split at depth " << depth;
+  // Sorted through buckets, each indexed as it comes out sorted.
+  const auto buckets = std::make_unique<internal::Buckets>();
+  buckets->reset(numberBits);
+  for (const std::uint32_t x : numbers) buckets->put(x);
+  Numbers dealt;
+  const std::size_t distinct = sortAndIndex(*buckets, dealt, threads);
+  std::fill(cnt.begin(), cnt.end(), 0);
+  takeSortedNumbers(dealt, zeros, threads, distinct);
+  fillCounters(threads);
+  fillThresholds = saved;
+  ASSERT_EQ(counters(), expected) << label << ", sorted and indexed bucket by bucket on " << threads << " threads";
 }
 
 // Keys over a few digits and the wildcard, so that paths share prefixes and
