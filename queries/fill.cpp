@@ -768,7 +768,11 @@ void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t ext
     return;
   }
   // Repeated values: one entry a value, in no more memory than the numbers.
-  if (indexed) before = distinctBefore(numbers, parts, threads);
+  if (indexed) {
+    // The index of the numbers gives way to a smaller one of the entries.
+    Numbers().swap(rootIndex.at);
+    before = distinctBefore(numbers, parts, threads);
+  }
   makeEntries(numbers, extraZeros, before, threads, first.sorted);
   root.runs.push_back({first.sorted.data(), first.sorted.data() + first.sorted.size(), nullptr, nullptr, 0, 0});
   indexRoot(
