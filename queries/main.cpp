@@ -723,8 +723,13 @@ int main(int argc, char** argv) {
     // Large blocks always from mmap, and given back whole when freed: glibc
     // would otherwise raise the threshold once one is freed, and put those
     // of the next input on the heap beside the holes of the one before, so
-    // that a run of several inputs held more than the largest needs.
-    mallopt(M_MMAP_THRESHOLD, 256 << 10);
+    // that a run of several inputs held more than the largest needs. From
+    // 128 KiB, where glibc starts: blocks of 128 to 256 KiB that come and
+    // go (a chunk of small test cases read ahead, say) then do so as
+    // mappings too; from 256 KiB, their holes in the heap raised the peak
+    // of a two-thread run of many small test cases by 0.3 MiB (5.2 MiB
+    // against 4.9).
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
     // Beyond a file-size limit a write then fails as on a full disk, and is
     // reported, instead of the signal ending the run unreported; with
     // several inputs, so does a write to a closed pipe, and the others are
