@@ -166,8 +166,9 @@ struct RootIndex {
   int digits = 0;  // 0: no index
   int made = 0;    // the digits of the index made, once it is whole
   std::uint32_t step = 0;
-  // Not cleared when it grows: indexRoot's stretches write every slot, on
-  // every thread, where clearing would touch its new pages on one.
+  // Not cleared when it grows: indexRoot's stretches, or the buckets of
+  // sortAndIndex, write every slot, on every thread, where clearing would
+  // touch its new pages on one.
   Numbers at;
 
   bool holds(const void* first, const void* last) const {
@@ -747,7 +748,7 @@ void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t ext
   root.narrow = nullptr;
   root.runs.clear();
   const unsigned parts = partsOf(numbers.size(), threads);
-  const bool indexed = distinct != unknownDistinct;  // by indexStretch, as the numbers were sorted
+  const bool indexed = distinct != unknownDistinct;  // by sortAndIndex, as the numbers were sorted
   std::vector<std::size_t> before;
   if (!indexed) {
     before = distinctBefore(numbers, parts, threads);

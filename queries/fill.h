@@ -63,7 +63,8 @@ void sortNumbers(Numbers& numbers, std::uint32_t extraZeros, unsigned threads = 
 inline constexpr std::size_t unknownDistinct = SIZE_MAX;
 void takeSortedNumbers(std::span<const std::uint32_t> numbers, std::uint32_t extraZeros, unsigned threads = 1,
                        std::size_t distinct = unknownDistinct);
-// Sorts the numbers dealt into `buckets` into `numbers`, on up to
+// Sorts the numbers dealt into `buckets` (reset for numberBits bits: each
+// slot of the index then lies in one bucket's range) into `numbers`, on up to
 // `threads` threads, for takeSortedNumbers: each bucket is indexed for the
 // fill as it comes out sorted, while it is in cache, where
 // takeSortedNumbers would make passes of its own over them all. Gives how
