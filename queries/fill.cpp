@@ -249,15 +249,24 @@ void prepareIndex(std::size_t size) {
 
 // Sets the index's slots [v, end), which the stretch [from, to) of the
 // sorted list covers: at[v] is the stretch's first entry of value v * step
-// or more, else `to`.
+// or more, else `to`. Each entry's slot floor(key / step) by a
+// multiplication (exact for keys and steps below 2^32); each slot's first
+// entry written from the stretch's end back, then carried down to the
+// slots that no entry starts: no branch that a value decides, where a scan
+// takes a wrong turn at every slot.
 template <typename T, typename KeyOf>
 void indexSlots(const T* list, std::size_t from, std::size_t to, std::size_t v, std::size_t end, KeyOf key) {
-  const std::uint64_t step = rootIndex.step;
-  std::size_t i = from;
-  for (; v < end; ++v) {
-    while (i < to && key(list[i]) < v * step) ++i;
-    rootIndex.at[v] = static_cast<std::uint32_t>(i);
+  if (v >= end) return;
+  __extension__ using Wide = unsigned __int128;
+  const std::uint64_t inverse = UINT64_MAX / rootIndex.step + 1;
+  std::uint32_t* const at = rootIndex.at.data();
+  std::fill(at + v, at + end, static_cast<std::uint32_t>(to));
+  for (std::size_t i = to; i-- > from;) {
+    const auto slot = static_cast<std::size_t>(Wide{key(list[i])} * inverse >> 64);
+    if (slot < v) break;  // the entries below the stretch's first slot
+    at[slot] = static_cast<std::uint32_t>(i);
   }
+  for (std::size_t k = end - 1; k-- > v;) at[k] = std::min(at[k], at[k + 1]);
 }
 
 // Takes the index made for the sorted `list` of `size`.
@@ -687,25 +696,11 @@ void fillShared(unsigned threads) {
 // gives how many distinct values it holds.
 std::size_t indexStretch(const std::uint32_t* list, std::size_t from, std::size_t to, std::uint64_t low,
                          std::uint64_t high) {
-  const std::uint64_t step = rootIndex.step;
-  const std::uint64_t slots = rootIndex.at.size();
-  const std::uint64_t v = std::min((low + step - 1) / step, slots);
-  const std::uint64_t end = std::min((high + step - 1) / step, slots);
-  if (rootIndex.made > 0 && v < end) {
-    // Each number's slot floor(x / step) by a multiplication (exact for x
-    // and step below 2^32); each slot's first number written from the end
-    // back, then carried down to the slots that no number starts: no branch
-    // that a value decides, where a scan takes a wrong turn at every slot.
-    __extension__ using Wide = unsigned __int128;
-    const std::uint64_t inverse = UINT64_MAX / step + 1;
-    std::uint32_t* const at = rootIndex.at.data();
-    std::fill(at + v, at + end, static_cast<std::uint32_t>(to));
-    for (std::size_t i = to; i-- > from;) {
-      const auto slot = static_cast<std::uint64_t>(Wide{list[i]} * inverse >> 64);
-      if (slot < v) break;  // the numbers below the stretch's first slot
-      at[slot] = static_cast<std::uint32_t>(i);
-    }
-    for (std::uint64_t k = end - 1; k-- > v;) at[k] = std::min(at[k], at[k + 1]);
+  if (rootIndex.made > 0) {
+    const std::uint64_t step = rootIndex.step;
+    const std::uint64_t slots = rootIndex.at.size();
+    indexSlots(list, from, to, std::min((low + step - 1) / step, slots), std::min((high + step - 1) / step, slots),
+               internal::itself);
   }
   std::size_t distinct = from < to ? 1 : 0;
   for (std::size_t i = from + 1; i < to; ++i) distinct += list[i] != list[i - 1] ? 1 : 0;
